@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+namespace lmf::dialogs {
+
+// The buttons a question can end with.
+enum class Button { Ok, Cancel, Yes, No };
+
+// What a file dialog is asked to show.
+struct FileDialogOptions {
+    QString title;
+    // Either the Windows form "Description|*.ext|Other|*.a;*.b" or a Qt filter
+    // ("Description (*.ext);;Other (*.a *.b)").
+    QString filter;
+    QString startFolder;
+    // "*.tpr", ".tpr" or "tpr"; appended to a chosen name that has no extension.
+    QString defaultExtension;
+};
+
+// Overwrite prompt answers, stored as the prompt's `mainVal`.
+enum OverwriteAnswer : int {
+    OverwriteNotAnswered = 0, // before the first answer, or the prompt was closed
+    OverwriteYes = 1,
+    OverwriteYesToAll = 2,
+    OverwriteNo = 3,
+    OverwriteNoToAll = 4,
+};
+
+// Every message box and common dialog the editor shows goes through this
+// interface, so tests can answer them without a window ever blocking.
+class DialogService
+{
+public:
+    virtual ~DialogService() = default;
+
+    // Modal message with an OK button. An empty title means the program's name.
+    virtual void showMessage(const QString &text, const QString &title = QString()) = 0;
+
+    // Returns Yes, No or Cancel (closing the box counts as Cancel).
+    virtual Button askYesNoCancel(const QString &text, const QString &title = QString()) = 0;
+    // Returns Ok or Cancel (closing the box counts as Cancel).
+    virtual Button askOkCancel(const QString &text, const QString &title = QString()) = 0;
+
+    // The chosen path, or an empty text when the user cancelled.
+    virtual QString openFile(const FileDialogOptions &options) = 0;
+    virtual QString saveFile(const FileDialogOptions &options) = 0;
+
+    // The chosen colour, or nothing when the user cancelled.
+    virtual std::optional<QColor> chooseColour(const QColor &initial) = 0;
+
+    // Shows the overwrite prompt for `path` and returns this time's answer:
+    // 1 "Yes", 2 "Yes To All", 3 "No", 4 "No To All", or 0 when the prompt was
+    // closed without a button. A button press is kept as `mainVal`; closing the
+    // prompt leaves `mainVal` as it was.
+    virtual int askOverwrite(const QString &path) = 0;
+
+    // The prompt's `mainVal`: the last button pressed, 0 before the first one.
+    // Never reset while the program runs, so "Yes To All" and "No To All" stay
+    // in force for every later copy.
+    virtual int mainVal() const = 0;
+};
+
+} // namespace lmf::dialogs

@@ -1,0 +1,111 @@
+#include "qtdialogservice.h"
+
+#include "filedialogfilter.h"
+#include "overwritedialog.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace lmf::dialogs {
+
+QtDialogService::QtDialogService(QWidget *parent)
+    : m_parent(parent)
+{
+}
+
+QtDialogService::~QtDialogService()
+{
+    // Without a parent window nobody else owns the prompt.
+    if (m_overwrite && !m_overwrite->parent())
+        delete m_overwrite.data();
+}
+
+QString QtDialogService::titleOrDefault(const QString &title) const
+{
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+void QtDialogService::showMessage(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::NoIcon, titleOrDefault(title), text, QMessageBox::Ok, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+Button QtDialogService::askYesNoCancel(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, titleOrDefault(title), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Button::Yes;
+    case QMessageBox::No:
+        return Button::No;
+    default:
+        return Button::Cancel;
+    }
+}
+
+Button QtDialogService::askOkCancel(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, titleOrDefault(title), text,
+                    QMessageBox::Ok | QMessageBox::Cancel, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok ? Button::Ok : Button::Cancel;
+}
+
+QString QtDialogService::runFileDialog(const FileDialogOptions &options, bool save)
+{
+    QFileDialog dialog(m_parent, options.title, options.startFolder, toQtFilter(options.filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return applyDefaultExtension(dialog.selectedFiles().constFirst(), options.defaultExtension);
+}
+
+QString QtDialogService::openFile(const FileDialogOptions &options)
+{
+    return runFileDialog(options, false);
+}
+
+QString QtDialogService::saveFile(const FileDialogOptions &options)
+{
+    return runFileDialog(options, true);
+}
+
+std::optional<QColor> QtDialogService::chooseColour(const QColor &initial)
+{
+    QColorDialog dialog(initial.isValid() ? initial : QColor(Qt::white), m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedColor();
+}
+
+OverwriteDialog *QtDialogService::overwriteDialog()
+{
+    if (!m_overwrite)
+        m_overwrite = new OverwriteDialog(m_parent);
+    return m_overwrite;
+}
+
+int QtDialogService::askOverwrite(const QString &path)
+{
+    OverwriteDialog *dialog = overwriteDialog();
+    const int answer = dialog->ask(path);
+    if (m_overwrite)
+        m_mainValFallback = m_overwrite->mainVal();
+    return answer;
+}
+
+int QtDialogService::mainVal() const
+{
+    return m_overwrite ? m_overwrite->mainVal() : m_mainValFallback;
+}
+
+} // namespace lmf::dialogs
