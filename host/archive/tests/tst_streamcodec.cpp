@@ -1,0 +1,139 @@
+#include "archivetestutil.h"
+#include "streamcodec.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <set>
+
+using namespace lmf::archive;
+using namespace lmf::archive::testing;
+
+namespace {
+
+std::vector<std::uint8_t> encode(const std::string &text)
+{
+    auto encoded = encodeStream(bytesOf(text), entryKey());
+    EXPECT_TRUE(encoded.ok()) << encoded.error();
+    return encoded.ok() ? *encoded : std::vector<std::uint8_t>{};
+}
+
+struct Sample
+{
+    const char *label;
+    std::string text;
+};
+
+std::vector<Sample> samples()
+{
+    return {
+        {"empty", ""},
+        {"one byte", "x"},
+        {"text", "<html><body>Hello</body></html>\r\n"},
+        {"zeros at a window", std::string(kOutputWindowSize, '\0')},
+        {"zeros past a window", std::string(kOutputWindowSize * 3 + 1, '\0')},
+        {"noise below an input block", noiseText(kInputBlockSize - 1)},
+        {"noise of one input block", noiseText(kInputBlockSize)},
+        {"noise over many input blocks", noiseText(kInputBlockSize * 6 + 123)},
+        {"noise at a window", noiseText(kOutputWindowSize, 5)},
+    };
+}
+
+} // namespace
+
+TEST(StreamCodec, RoundTripsWithTwoTrailingZeros)
+{
+    for (const Sample &sample : samples()) {
+        SCOPED_TRACE(sample.label);
+        std::string text = sample.text;
+        for (char &c : text)
+            c = c ? c : '\1'; // no zero inside, so the trailing zeros are the codec's
+        auto decoded = decodeStream(encode(text), std::uint32_t(text.size()), entryKey());
+        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        EXPECT_EQ(decoded->size(), text.size());
+        EXPECT_EQ(decoded->view(), text);
+        EXPECT_EQ(decoded->data()[text.size()], 0);
+        EXPECT_EQ(decoded->data()[text.size() + 1], 0);
+        EXPECT_EQ(std::string(decoded->c_str()), text);
+    }
+}
+
+TEST(StreamCodec, ShortStreamLeavesZeros)
+{
+    const std::string text = "abcdef";
+    auto decoded = decodeStream(encode(text), 100, entryKey());
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    ASSERT_EQ(decoded->size(), 100u);
+    EXPECT_EQ(decoded->view(), text + std::string(94, '\0'));
+}
+
+// A stream holding even one byte more than the buffer fails, including when
+// the buffer ends exactly where an output window does and all input is used.
+TEST(StreamCodec, OverlongStreamFails)
+{
+    for (const Sample &sample : samples()) {
+        if (sample.text.empty())
+            continue;
+        SCOPED_TRACE(sample.label);
+        auto decoded = decodeStream(encode(sample.text), std::uint32_t(sample.text.size() - 1), entryKey());
+        EXPECT_FALSE(decoded.ok());
+        EXPECT_FALSE(decoded.error().empty());
+    }
+    for (std::size_t extra = 1; extra <= 600; ++extra) {
+        const std::string text(kOutputWindowSize + extra, 'z');
+        EXPECT_FALSE(decodeStream(encode(text), kOutputWindowSize, entryKey()).ok()) << "extra " << extra;
+    }
+}
+
+TEST(StreamCodec, DamagedStreamFails)
+{
+    const std::string text = noiseText(50000, 9);
+    const std::vector<std::uint8_t> encoded = encode(text);
+    const auto size = std::uint32_t(text.size());
+
+    struct Case
+    {
+        const char *label;
+        std::vector<std::uint8_t> bytes;
+        ArchiveKey key;
+    };
+    ArchiveKey otherKey = entryKey();
+    otherKey[7] ^= 0x40;
+    const std::vector<Case> cases = {
+        {"cut in half", {encoded.begin(), encoded.begin() + encoded.size() / 2}, entryKey()},
+        {"last byte missing", {encoded.begin(), encoded.end() - 1}, entryKey()},
+        {"nothing", {}, entryKey()},
+        {"other key", encoded, otherKey},
+        {"plain deflate", bytesOf(std::string(1000, '\xff')), entryKey()},
+    };
+    for (const Case &c : cases) {
+        auto decoded = decodeStream(c.bytes, size, c.key);
+        EXPECT_FALSE(decoded.ok()) << c.label;
+    }
+}
+
+// A size no deflate stream of the stored length can reach is refused before
+// anything is allocated; sizes up to that bound are an ordinary short stream.
+TEST(StreamCodec, SizeBeyondDeflateExpansionFails)
+{
+    const std::vector<std::uint8_t> encoded = encode("tiny");
+    const std::uint64_t bound = encoded.size() * kMaxDeflateExpansion + kExpansionSlack;
+    auto atBound = decodeStream(encoded, std::uint32_t(bound), entryKey());
+    ASSERT_TRUE(atBound.ok()) << atBound.error();
+    EXPECT_EQ(atBound->view().substr(0, 5), std::string_view("tiny\0", 5));
+    EXPECT_FALSE(decodeStream(encoded, std::uint32_t(bound + 1), entryKey()).ok());
+    EXPECT_FALSE(decodeStream(encoded, 0xffffffffu, entryKey()).ok());
+}
+
+TEST(StreamCodec, ZlibResultTextNamesEveryCode)
+{
+    const int codes[] = {Z_OK,         Z_STREAM_END, Z_NEED_DICT,  Z_ERRNO,         Z_STREAM_ERROR,
+                         Z_DATA_ERROR, Z_MEM_ERROR,  Z_BUF_ERROR,  Z_VERSION_ERROR, 42};
+    std::set<std::string> texts;
+    for (const int code : codes) {
+        const std::string text = zlibResultText(code);
+        EXPECT_FALSE(text.empty()) << code;
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), std::size(codes));
+}
