@@ -1,0 +1,638 @@
+#include "variant.h"
+
+#include "dispatch.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace lmf::automation {
+
+namespace {
+
+constexpr double kCurrencyScale = 10000.0;
+const QDate kOleEpoch(1899, 12, 30);
+
+Error typeMismatch() { return Error::vb(err::TypeMismatch); }
+Error overflow() { return Error::vb(err::Overflow); }
+Error invalidNull() { return Error::vb(err::InvalidUseOfNull); }
+
+// Text to number: white space, sign, digits, decimals, exponent (E or D),
+// or the &H / &O prefixes.
+std::optional<double> parseNumber(QStringView text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text.size() > 2 && text[0] == u'&') {
+        const QChar kind = text[1].toUpper();
+        int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;
+        if (base == 0)
+            return std::nullopt;
+        bool ok = false;
+        const qulonglong v = text.mid(2).toULongLong(&ok, base);
+        if (!ok || v > 0xFFFFFFFFull)
+            return std::nullopt;
+        // Up to 4 hex digits is a 16-bit value, as in source code; longer
+        // ones are 32-bit; both may come out negative.
+        if (base == 16 && text.size() - 2 <= 4)
+            return double(int16_t(uint16_t(v)));
+        return double(int32_t(uint32_t(v)));
+    }
+    QByteArray latin;
+    latin.reserve(text.size());
+    qsizetype i = 0;
+    auto at = [&](qsizetype k) { return k < text.size() ? text[k].unicode() : u'\0'; };
+    if (at(i) == u'+' || at(i) == u'-')
+        latin.append(char(text[i++].unicode()));
+    int digits = 0;
+    while (at(i) >= u'0' && at(i) <= u'9') {
+        latin.append(char(text[i++].unicode()));
+        ++digits;
+    }
+    if (at(i) == u'.') {
+        latin.append('.');
+        ++i;
+        while (at(i) >= u'0' && at(i) <= u'9') {
+            latin.append(char(text[i++].unicode()));
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const char16_t e = at(i);
+    if (e == u'e' || e == u'E' || e == u'd' || e == u'D') {
+        latin.append('e');
+        ++i;
+        if (at(i) == u'+' || at(i) == u'-')
+            latin.append(char(text[i++].unicode()));
+        int expDigits = 0;
+        while (at(i) >= u'0' && at(i) <= u'9') {
+            latin.append(char(text[i++].unicode()));
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    const double v = std::strtod(latin.constData(), nullptr);
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString formatDouble(double v, int precision)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*G", precision, v);
+    return QString::fromLatin1(buf);
+}
+
+QString formatCurrency(int64_t scaled)
+{
+    const bool negative = scaled < 0;
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
+    QString text = QString::number(magnitude / 10000);
+    uint64_t fraction = magnitude % 10000;
+    if (fraction) {
+        QString f = QString::number(fraction).rightJustified(4, u'0');
+        while (f.endsWith(u'0'))
+            f.chop(1);
+        text += u'.' + f;
+    }
+    return negative ? u'-' + text : text;
+}
+
+struct DateParts
+{
+    QDate date;
+    int secondsOfDay = 0;
+};
+
+DateParts splitOleDate(double ole)
+{
+    double days = std::trunc(ole);
+    double fraction = std::fabs(ole - days);
+    int seconds = int(std::llround(fraction * 86400.0));
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        days += ole < 0 ? -1 : 1;
+    }
+    return {kOleEpoch.addDays(qint64(days)), seconds};
+}
+
+double joinOleDate(QDate date, int secondsOfDay)
+{
+    const double days = double(kOleEpoch.daysTo(date));
+    const double fraction = secondsOfDay / 86400.0;
+    // Days before the epoch carry the time as a positive fraction.
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+QString formatDate(double ole)
+{
+    const DateParts p = splitOleDate(ole);
+    QString text;
+    const bool hasDate = std::trunc(ole) != 0;
+    const bool hasTime = p.secondsOfDay != 0;
+    if (hasDate || !hasTime)
+        text = QStringLiteral("%1/%2/%3").arg(p.date.month()).arg(p.date.day()).arg(p.date.year());
+    if (hasTime) {
+        const int h = p.secondsOfDay / 3600;
+        const int m = p.secondsOfDay / 60 % 60;
+        const int s = p.secondsOfDay % 60;
+        const int h12 = h % 12 == 0 ? 12 : h % 12;
+        if (!text.isEmpty())
+            text += u' ';
+        text += QStringLiteral("%1:%2:%3 %4")
+                    .arg(h12)
+                    .arg(m, 2, 10, QChar(u'0'))
+                    .arg(s, 2, 10, QChar(u'0'))
+                    .arg(h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    }
+    return text;
+}
+
+std::optional<double> parseDate(const QString &input)
+{
+    const QString text = input.simplified();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QLocale c = QLocale::c();
+    static const char *const dateTimeFormats[] = {
+        "M/d/yyyy h:mm:ss AP", "M/d/yyyy h:mm AP", "M/d/yyyy H:mm:ss", "M/d/yyyy H:mm",
+        "yyyy-M-d H:mm:ss", "yyyy-M-d H:mm", "yyyy-M-dTH:mm:ss", "yyyy/M/d H:mm:ss",
+    };
+    for (const char *f : dateTimeFormats) {
+        const QDateTime dt = c.toDateTime(text, QString::fromLatin1(f));
+        if (dt.isValid())
+            return joinOleDate(dt.date(), dt.time().msecsSinceStartOfDay() / 1000);
+    }
+    static const char *const dateFormats[] = {
+        "M/d/yyyy", "M-d-yyyy", "yyyy-M-d", "yyyy/M/d", "MMMM d, yyyy", "MMM d, yyyy", "d MMMM yyyy", "d MMM yyyy",
+    };
+    for (const char *f : dateFormats) {
+        const QDate d = c.toDate(text, QString::fromLatin1(f));
+        if (d.isValid())
+            return joinOleDate(d, 0);
+    }
+    static const char *const timeFormats[] = {"h:mm:ss AP", "h:mm AP", "H:mm:ss", "H:mm"};
+    for (const char *f : timeFormats) {
+        const QTime t = c.toTime(text, QString::fromLatin1(f));
+        if (t.isValid())
+            return t.msecsSinceStartOfDay() / 1000 / 86400.0;
+    }
+    return std::nullopt;
+}
+
+// Automation rounding: half to even.
+double roundEven(double v)
+{
+    return std::nearbyint(v);
+}
+
+template<typename I>
+Result<I> toInteger(const Variant &v)
+{
+    auto d = v.toDouble();
+    if (!d)
+        return d.error();
+    const double r = roundEven(d.value());
+    if (!(r >= double(std::numeric_limits<I>::min()) && r <= double(std::numeric_limits<I>::max())))
+        return overflow();
+    return I(r);
+}
+
+} // namespace
+
+QString varTypeName(VarType type)
+{
+    switch (type) {
+    case VarType::Empty: return QStringLiteral("Empty");
+    case VarType::Null: return QStringLiteral("Null");
+    case VarType::Int16: return QStringLiteral("Integer");
+    case VarType::Int32: return QStringLiteral("Long");
+    case VarType::Single: return QStringLiteral("Single");
+    case VarType::Double: return QStringLiteral("Double");
+    case VarType::Currency: return QStringLiteral("Currency");
+    case VarType::Date: return QStringLiteral("Date");
+    case VarType::String: return QStringLiteral("String");
+    case VarType::Object: return QStringLiteral("Object");
+    case VarType::Error: return QStringLiteral("Error");
+    case VarType::Bool: return QStringLiteral("Boolean");
+    case VarType::Variant: return QStringLiteral("Variant");
+    case VarType::Byte: return QStringLiteral("Byte");
+    case VarType::UInt32: return QStringLiteral("ULong");
+    case VarType::Array: return QStringLiteral("Variant()");
+    }
+    return QStringLiteral("Unknown");
+}
+
+double toOleDate(const QDateTime &dateTime)
+{
+    const QDateTime local = dateTime.toLocalTime();
+    return joinOleDate(local.date(), local.time().msecsSinceStartOfDay() / 1000);
+}
+
+QDateTime fromOleDate(double oleDate)
+{
+    const DateParts p = splitOleDate(oleDate);
+    return QDateTime(p.date, QTime::fromMSecsSinceStartOfDay(p.secondsOfDay * 1000));
+}
+
+Variant::Variant(bool value) : m_type(VarType::Bool), m_data(int64_t(value ? -1 : 0)) {}
+Variant::Variant(int16_t value) : m_type(VarType::Int16), m_data(int64_t(value)) {}
+Variant::Variant(int32_t value) : m_type(VarType::Int32), m_data(int64_t(value)) {}
+Variant::Variant(uint8_t value) : m_type(VarType::Byte), m_data(int64_t(value)) {}
+Variant::Variant(uint32_t value) : m_type(VarType::UInt32), m_data(int64_t(value)) {}
+Variant::Variant(float value) : m_type(VarType::Single), m_data(double(value)) {}
+Variant::Variant(double value) : m_type(VarType::Double), m_data(value) {}
+Variant::Variant(const QString &value) : m_type(VarType::String), m_data(value) {}
+Variant::Variant(QString &&value) : m_type(VarType::String), m_data(std::move(value)) {}
+Variant::Variant(const char *utf8) : m_type(VarType::String), m_data(QString::fromUtf8(utf8)) {}
+Variant::Variant(const char16_t *text) : m_type(VarType::String), m_data(QString::fromUtf16(text)) {}
+Variant::Variant(DispatchPtr object) : m_type(VarType::Object), m_data(std::move(object)) {}
+Variant::Variant(VariantArray array)
+    : m_type(VarType::Array), m_data(std::make_shared<VariantArray>(std::move(array)))
+{
+}
+
+Variant Variant::null()
+{
+    Variant v;
+    v.m_type = VarType::Null;
+    return v;
+}
+
+Variant Variant::nothing()
+{
+    return Variant(DispatchPtr());
+}
+
+Variant Variant::missing()
+{
+    return error(hr::ParamNotFound);
+}
+
+Variant Variant::error(int32_t code)
+{
+    Variant v;
+    v.m_type = VarType::Error;
+    v.m_data = int64_t(code);
+    return v;
+}
+
+Variant Variant::fromDate(double oleDate)
+{
+    Variant v;
+    v.m_type = VarType::Date;
+    v.m_data = oleDate;
+    return v;
+}
+
+Variant Variant::fromDateTime(const QDateTime &dateTime)
+{
+    return fromDate(toOleDate(dateTime));
+}
+
+Variant Variant::fromCurrency(int64_t scaled)
+{
+    Variant v;
+    v.m_type = VarType::Currency;
+    v.m_data = scaled;
+    return v;
+}
+
+bool Variant::isMissing() const
+{
+    return m_type == VarType::Error && integerValue() == hr::ParamNotFound;
+}
+
+bool Variant::isNumeric() const
+{
+    switch (m_type) {
+    case VarType::Int16:
+    case VarType::Int32:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Byte:
+    case VarType::UInt32:
+    case VarType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const VariantArray &Variant::arrayValue() const
+{
+    return *std::get<std::shared_ptr<VariantArray>>(m_data);
+}
+
+VariantArray &Variant::arrayRef()
+{
+    auto &p = std::get<std::shared_ptr<VariantArray>>(m_data);
+    if (p.use_count() > 1)
+        p = std::make_shared<VariantArray>(*p);
+    return *p;
+}
+
+Result<Variant> Variant::resolved() const
+{
+    if (m_type != VarType::Object)
+        return *this;
+    const DispatchPtr &object = objectValue();
+    if (!object)
+        return Error::vb(err::ObjectVariableNotSet);
+    auto value = object->invoke(DispIdValue, PropertyGet | Method, {});
+    if (!value)
+        return value.error();
+    if (value.value().isObject())
+        return value.value().resolved();
+    return value;
+}
+
+Result<double> Variant::toDouble() const
+{
+    switch (m_type) {
+    case VarType::Empty: return 0.0;
+    case VarType::Null: return invalidNull();
+    case VarType::Int16:
+    case VarType::Int32:
+    case VarType::Byte:
+    case VarType::UInt32:
+    case VarType::Bool:
+        return double(integerValue());
+    case VarType::Currency: return double(integerValue()) / kCurrencyScale;
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Date:
+        return doubleValue();
+    case VarType::String:
+        if (auto n = parseNumber(stringValue()))
+            return *n;
+        return typeMismatch();
+    case VarType::Object: {
+        auto v = resolved();
+        if (!v)
+            return v.error();
+        return v.value().toDouble();
+    }
+    default:
+        return typeMismatch();
+    }
+}
+
+Result<bool> Variant::toBool() const
+{
+    if (m_type == VarType::String) {
+        const QString t = stringValue().trimmed();
+        if (t.compare(u"true", Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(u"false", Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    auto d = toDouble();
+    if (!d)
+        return d.error();
+    return d.value() != 0;
+}
+
+Result<uint8_t> Variant::toByte() const { return toInteger<uint8_t>(*this); }
+Result<int16_t> Variant::toInt16() const { return toInteger<int16_t>(*this); }
+Result<int32_t> Variant::toInt32() const { return toInteger<int32_t>(*this); }
+Result<uint32_t> Variant::toUInt32() const { return toInteger<uint32_t>(*this); }
+
+Result<float> Variant::toSingle() const
+{
+    auto d = toDouble();
+    if (!d)
+        return d.error();
+    if (std::fabs(d.value()) > double(std::numeric_limits<float>::max()))
+        return overflow();
+    return float(d.value());
+}
+
+Result<int64_t> Variant::toCurrency() const
+{
+    if (m_type == VarType::Currency)
+        return integerValue();
+    auto d = toDouble();
+    if (!d)
+        return d.error();
+    const double scaled = roundEven(d.value() * kCurrencyScale);
+    if (!(std::fabs(scaled) < 9.2233720368547758e18))
+        return overflow();
+    return int64_t(scaled);
+}
+
+Result<double> Variant::toDate() const
+{
+    if (m_type == VarType::String) {
+        if (auto d = parseDate(stringValue()))
+            return *d;
+        return typeMismatch();
+    }
+    return toDouble();
+}
+
+Result<QString> Variant::toString() const
+{
+    switch (m_type) {
+    case VarType::Empty: return QString();
+    case VarType::Null: return invalidNull();
+    case VarType::String: return stringValue();
+    case VarType::Bool: return boolValue() ? QStringLiteral("True") : QStringLiteral("False");
+    case VarType::Int16:
+    case VarType::Int32:
+    case VarType::Byte:
+    case VarType::UInt32:
+        return QString::number(integerValue());
+    case VarType::Single: return formatDouble(doubleValue(), 7);
+    case VarType::Double: return formatDouble(doubleValue(), 15);
+    case VarType::Currency: return formatCurrency(integerValue());
+    case VarType::Date: return formatDate(doubleValue());
+    case VarType::Object: {
+        auto v = resolved();
+        if (!v)
+            return v.error();
+        return v.value().toString();
+    }
+    default:
+        return typeMismatch();
+    }
+}
+
+Result<DispatchPtr> Variant::toObject() const
+{
+    if (m_type == VarType::Object)
+        return objectValue();
+    return Error::vb(err::ObjectRequired);
+}
+
+Result<Variant> Variant::convertTo(VarType type) const
+{
+    if (type == m_type && type != VarType::Object)
+        return *this;
+    auto wrap = [](auto r) -> Result<Variant> {
+        if (!r)
+            return r.error();
+        return Variant(r.value());
+    };
+    switch (type) {
+    case VarType::Variant: return *this;
+    case VarType::Empty: return Variant();
+    case VarType::Null: return Variant::null();
+    case VarType::Bool: return wrap(toBool());
+    case VarType::Byte: return wrap(toByte());
+    case VarType::Int16: return wrap(toInt16());
+    case VarType::Int32: return wrap(toInt32());
+    case VarType::UInt32: return wrap(toUInt32());
+    case VarType::Single: return wrap(toSingle());
+    case VarType::Double: return wrap(toDouble());
+    case VarType::String: return wrap(toString());
+    case VarType::Object: return wrap(toObject());
+    case VarType::Currency: {
+        auto c = toCurrency();
+        if (!c)
+            return c.error();
+        return fromCurrency(c.value());
+    }
+    case VarType::Date: {
+        auto d = toDate();
+        if (!d)
+            return d.error();
+        return fromDate(d.value());
+    }
+    case VarType::Error:
+        if (m_type == VarType::Error)
+            return *this;
+        return typeMismatch();
+    case VarType::Array:
+        return typeMismatch();
+    }
+    return typeMismatch();
+}
+
+QString Variant::debugText() const
+{
+    switch (m_type) {
+    case VarType::Empty: return QStringLiteral("Empty");
+    case VarType::Null: return QStringLiteral("Null");
+    case VarType::Object: return objectValue() ? QStringLiteral("[Object]") : QStringLiteral("Nothing");
+    case VarType::Error: return QStringLiteral("Error %1").arg(integerValue());
+    case VarType::Array: {
+        QString text = QStringLiteral("[Array");
+        for (const auto &b : arrayValue().bounds())
+            text += QStringLiteral(" %1..%2").arg(b.lower).arg(b.lower + b.count - 1);
+        return text + u']';
+    }
+    default:
+        return toString().valueOr(QStringLiteral("?"));
+    }
+}
+
+QDateTime Variant::toDateTime() const
+{
+    return fromOleDate(doubleValue());
+}
+
+bool operator==(const Variant &a, const Variant &b)
+{
+    if (a.m_type != b.m_type)
+        return false;
+    if (a.m_type == VarType::Array)
+        return a.arrayValue() == b.arrayValue();
+    return a.m_data == b.m_data;
+}
+
+// --- VariantArray ---
+
+VariantArray::VariantArray(std::vector<Bound> bounds) : m_bounds(std::move(bounds))
+{
+    size_t total = m_bounds.empty() ? 0 : 1;
+    for (auto &b : m_bounds) {
+        b.count = std::max(b.count, 0);
+        total *= size_t(b.count);
+    }
+    m_elements.resize(total);
+}
+
+VariantArray VariantArray::fromList(std::vector<Variant> items)
+{
+    VariantArray a;
+    a.m_bounds = {Bound{0, int32_t(items.size())}};
+    a.m_elements = std::move(items);
+    return a;
+}
+
+Result<int32_t> VariantArray::lowerBound(int dim) const
+{
+    if (dim < 0 || dim >= dimensions())
+        return Error::vb(err::SubscriptOutOfRange);
+    return m_bounds[size_t(dim)].lower;
+}
+
+Result<int32_t> VariantArray::upperBound(int dim) const
+{
+    if (dim < 0 || dim >= dimensions())
+        return Error::vb(err::SubscriptOutOfRange);
+    const Bound &b = m_bounds[size_t(dim)];
+    return b.lower + b.count - 1;
+}
+
+const Variant *VariantArray::at(std::span<const int32_t> indices) const
+{
+    if (indices.size() != m_bounds.size() || m_bounds.empty())
+        return nullptr;
+    size_t offset = 0;
+    size_t stride = 1;
+    for (size_t d = 0; d < m_bounds.size(); ++d) {
+        const int64_t i = int64_t(indices[d]) - m_bounds[d].lower;
+        if (i < 0 || i >= m_bounds[d].count)
+            return nullptr;
+        offset += size_t(i) * stride;
+        stride *= size_t(m_bounds[d].count);
+    }
+    return &m_elements[offset];
+}
+
+Variant *VariantArray::at(std::span<const int32_t> indices)
+{
+    return const_cast<Variant *>(std::as_const(*this).at(indices));
+}
+
+Result<void> VariantArray::redim(std::vector<Bound> bounds, bool preserve)
+{
+    if (!preserve || m_bounds.empty()) {
+        *this = VariantArray(std::move(bounds));
+        return {};
+    }
+    if (bounds.size() != m_bounds.size())
+        return Error::vb(err::SubscriptOutOfRange);
+    for (size_t d = 0; d < bounds.size(); ++d) {
+        const bool last = d + 1 == bounds.size();
+        if (bounds[d].lower != m_bounds[d].lower || (!last && bounds[d].count != m_bounds[d].count))
+            return Error::vb(err::SubscriptOutOfRange);
+    }
+    // First index fastest: changing the last dimension only grows or cuts
+    // the end of the storage.
+    size_t total = 1;
+    for (auto &b : bounds) {
+        b.count = std::max(b.count, 0);
+        total *= size_t(b.count);
+    }
+    m_bounds = std::move(bounds);
+    m_elements.resize(total);
+    return {};
+}
+
+} // namespace lmf::automation

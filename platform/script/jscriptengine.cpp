@@ -1,0 +1,568 @@
+#include "jscriptengine.h"
+
+#include "classregistry.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJSEngine>
+#include <QJSValueIterator>
+#include <QThread>
+
+#include <cmath>
+
+static void initScriptResources()
+{
+    Q_INIT_RESOURCE(script);
+}
+
+namespace lmf::script {
+
+using namespace automation;
+
+namespace {
+
+// JScript's own numbers for the errors it raises itself.
+constexpr int32_t kSyntaxError = int32_t(0x800A03EA);      // 1002
+constexpr int32_t kUndefinedError = int32_t(0x800A1391);   // 5009 "'x' is undefined"
+constexpr int32_t kUncaughtError = int32_t(0x800A139E);    // 5022 "Exception thrown and not caught"
+
+Error interruptedError()
+{
+    Error e;
+    e.number = hr::Abort;
+    e.description = QStringLiteral("The script was stopped");
+    return e;
+}
+
+Error closedError()
+{
+    Error e;
+    e.number = hr::Fail;
+    e.description = QStringLiteral("The script engine is closed");
+    return e;
+}
+
+} // namespace
+
+// A native dispatch object as JavaScript sees it: the target of one proxy
+// made by jscripthost.js. JavaScript owns it, so the garbage collector
+// releases the native object when the script drops its last reference.
+class DispatchHandle : public QObject
+{
+    Q_OBJECT
+public:
+    DispatchHandle(JScriptEngine *engine, DispatchPtr object) : m_engine(engine), m_object(std::move(object)) {}
+
+    const DispatchPtr &object() const { return m_object; }
+
+    // null, or [dispatch id, read at once].
+    Q_INVOKABLE QJSValue describe(const QString &name)
+    {
+        const auto id = m_object->idOfName(name);
+        if (!id)
+            return QJSValue(QJSValue::NullValue);
+        const InvokeFlags kinds = m_object->memberKinds(*id);
+        const bool readAtOnce = (kinds & PropertyGet) && !(kinds & Method)
+                                && m_object->requiredParams(*id, PropertyGet) <= 0;
+        QJSValue d = m_engine->js()->newArray(2);
+        d.setProperty(0, *id);
+        d.setProperty(1, readAtOnce);
+        return d;
+    }
+
+    Q_INVOKABLE QJSValue invoke(int id, int flags, const QJSValue &args)
+    {
+        const int count = args.property(QStringLiteral("length")).toInt();
+        std::vector<Variant> values;
+        values.reserve(size_t(std::max(count, 0)));
+        for (int i = 0; i < count; ++i)
+            values.push_back(m_engine->toVariant(args.property(quint32(i))));
+        auto result = m_object->invoke(id, InvokeFlags(flags), values);
+        if (!result) {
+            m_engine->throwScriptError(result.error());
+            return {};
+        }
+        return m_engine->toScriptValue(result.value());
+    }
+
+    Q_INVOKABLE void put(const QString &name, const QJSValue &value)
+    {
+        const Variant v = m_engine->toVariant(value);
+        const InvokeFlags kind = v.isObject() ? PropertyPutRef | PropertyPut : PropertyPut;
+        auto result = m_object->invokeByName(name, kind, std::span<const Variant>(&v, 1));
+        if (!result)
+            m_engine->throwScriptError(result.error());
+    }
+
+    // The object in a text or number context: its default value, or
+    // "[object]" when it has none.
+    Q_INVOKABLE QJSValue primitive()
+    {
+        if (m_object->memberKinds(DispIdValue) == 0)
+            return QStringLiteral("[object]");
+        auto v = m_object->invoke(DispIdValue, PropertyGet | Method, {});
+        if (!v) {
+            m_engine->throwScriptError(v.error());
+            return {};
+        }
+        if (v.value().isObject())
+            return QStringLiteral("[object]");
+        return m_engine->toScriptValue(v.value());
+    }
+
+    Q_INVOKABLE QJSValue enumerate()
+    {
+        auto items = m_object->enumerate();
+        if (!items) {
+            m_engine->throwScriptError(items.error());
+            return {};
+        }
+        QJSValue array = m_engine->js()->newArray(uint(items.value().size()));
+        for (size_t i = 0; i < items.value().size(); ++i)
+            array.setProperty(quint32(i), m_engine->toScriptValue(items.value()[i]));
+        return array;
+    }
+
+private:
+    JScriptEngine *m_engine;
+    DispatchPtr m_object;
+};
+
+// Services of the host to jscripthost.js.
+class HostBridge : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HostBridge(JScriptEngine *engine) : m_engine(engine) {}
+
+    Q_INVOKABLE QJSValue create(const QString &name)
+    {
+        auto object = ClassRegistry::instance().create(name);
+        if (!object) {
+            Error e = object.error();
+            e.description = QStringLiteral("Automation server can't create object");
+            m_engine->throwScriptError(e);
+            return {};
+        }
+        return m_engine->toScriptValue(Variant(object.value()));
+    }
+
+private:
+    JScriptEngine *m_engine;
+};
+
+// A JavaScript value as a dispatch object: functions and objects handed to
+// natives, and the global object. Its default member calls a function (or
+// gives an object's text); other members are the value's properties, found
+// by exact name first, then ignoring case. Only usable on the engine's
+// thread and while the engine is open.
+class JsObjectDispatch final : public Dispatch
+{
+public:
+    JsObjectDispatch(JScriptEngine *engine, QJSValue value, bool isGlobal = false)
+        : m_engine(engine), m_value(std::move(value)), m_isGlobal(isGlobal)
+    {
+    }
+
+    JScriptEngine *engine() const { return m_engine; }
+    const QJSValue &value() const { return m_value; }
+
+    void detach()
+    {
+        m_value = QJSValue();
+        m_engine = nullptr;
+    }
+
+    std::optional<DispId> idOfName(const QString &name) override
+    {
+        if (!usable())
+            return std::nullopt;
+        QString found;
+        if (m_value.hasProperty(name)) {
+            found = name;
+        } else {
+            QJSValueIterator it(m_value);
+            while (it.hasNext()) {
+                it.next();
+                if (it.name().compare(name, Qt::CaseInsensitive) == 0) {
+                    found = it.name();
+                    break;
+                }
+            }
+        }
+        if (found.isEmpty())
+            return std::nullopt;
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == found)
+                return DispId(i + 1);
+        m_names.push_back(found);
+        return DispId(m_names.size());
+    }
+
+    Result<Variant> invoke(DispId id, InvokeFlags flags, std::span<const Variant> args) override
+    {
+        if (!usable())
+            return closedError();
+        if (QThread::currentThread() != m_engine->js()->thread()) {
+            Error e = Error::vb(err::PermissionDenied);
+            e.source = QStringLiteral("script object used from another thread");
+            return e;
+        }
+        if (id == DispIdValue) {
+            if (m_value.isCallable() && (flags & (Method | PropertyGet)))
+                return callFunction(m_value, QJSValue(), args);
+            if ((flags & PropertyGet) && args.empty())
+                return Variant(m_value.toString());
+            return Error::vb(err::NoSuchMember);
+        }
+        if (id < 1 || size_t(id) > m_names.size())
+            return Error::vb(err::NoSuchMember);
+        const QString &name = m_names[size_t(id - 1)];
+        if (flags & (PropertyPut | PropertyPutRef)) {
+            if (args.size() != 1)
+                return Error::vb(err::WrongArguments);
+            m_value.setProperty(name, m_engine->toScriptValue(args[0]));
+            if (m_engine->js()->hasError())
+                return m_engine->takeResult(QJSValue()).error();
+            return Variant();
+        }
+        const QJSValue property = m_value.property(name);
+        if (property.isCallable() && (flags & Method))
+            return callFunction(property, m_value, args);
+        if (flags & PropertyGet) {
+            if (!args.empty())
+                return Error::vb(err::WrongArguments);
+            return m_engine->toVariant(property);
+        }
+        return Error::vb(err::NoSuchMember);
+    }
+
+    InvokeFlags memberKinds(DispId id) const override
+    {
+        if (!usable())
+            return 0;
+        if (id == DispIdValue)
+            return m_value.isCallable() ? InvokeFlags(Method | PropertyGet) : InvokeFlags(PropertyGet);
+        if (id < 1 || size_t(id) > m_names.size())
+            return 0;
+        return m_value.property(m_names[size_t(id - 1)]).isCallable() ? InvokeFlags(Method | PropertyGet)
+                                                                       : InvokeFlags(PropertyGet | PropertyPut);
+    }
+
+    int requiredParams(DispId, InvokeKind) const override { return 0; }
+
+    QString typeName() const override { return QStringLiteral("JScriptTypeInfo"); }
+
+    Result<std::vector<Variant>> enumerate() override
+    {
+        if (!usable())
+            return closedError();
+        if (!m_value.isArray())
+            return Error::vb(451); // "Object not a collection"
+        std::vector<Variant> items;
+        const quint32 n = m_value.property(QStringLiteral("length")).toUInt();
+        items.reserve(n);
+        for (quint32 i = 0; i < n; ++i)
+            items.push_back(m_engine->toVariant(m_value.property(i)));
+        return items;
+    }
+
+private:
+    bool usable() const { return m_engine && !m_value.isUndefined(); }
+
+    Result<Variant> callFunction(const QJSValue &fn, const QJSValue &self, std::span<const Variant> args)
+    {
+        if (m_engine->isInterrupted())
+            return interruptedError();
+        QJSValueList list;
+        list.reserve(qsizetype(args.size()));
+        for (const Variant &a : args)
+            list.append(m_engine->toScriptValue(a));
+        const QJSValue r = self.isUndefined() ? fn.call(list) : fn.callWithInstance(self, list);
+        auto result = m_engine->takeResult(r);
+        if (!result)
+            return result.error();
+        return m_engine->toVariant(result.value());
+    }
+
+    JScriptEngine *m_engine;
+    QJSValue m_value;
+    bool m_isGlobal;
+    std::vector<QString> m_names; // dispatch id - 1 -> property name
+};
+
+JScriptEngine::JScriptEngine() : m_js(std::make_unique<QJSEngine>())
+{
+    initScriptResources();
+    m_js->installExtensions(QJSEngine::ConsoleExtension);
+    m_bridge = new HostBridge(this);
+    QJSEngine::setObjectOwnership(m_bridge, QJSEngine::CppOwnership);
+
+    QFile file(QStringLiteral(":/lmf/script/jscripthost.js"));
+    const bool opened = file.open(QIODevice::ReadOnly);
+    Q_ASSERT(opened);
+    Q_UNUSED(opened);
+    const QJSValue factory = m_js->evaluate(QString::fromUtf8(file.readAll()), QStringLiteral("jscripthost.js"));
+    const QJSValue helpers = factory.call({m_js->newQObject(m_bridge)});
+    m_wrap = helpers.property(QStringLiteral("wrap"));
+    m_unwrap = helpers.property(QStringLiteral("unwrap"));
+    m_makeError = helpers.property(QStringLiteral("makeError"));
+    Q_ASSERT(m_wrap.isCallable() && m_unwrap.isCallable() && m_makeError.isCallable());
+}
+
+JScriptEngine::~JScriptEngine()
+{
+    close();
+}
+
+QString JScriptEngine::language() const
+{
+    return QStringLiteral("JScript");
+}
+
+void JScriptEngine::addNamedItem(const QString &name, DispatchPtr object)
+{
+    if (m_closed)
+        return;
+    m_js->globalObject().setProperty(name, toScriptValue(Variant(std::move(object))));
+}
+
+Result<void> JScriptEngine::run(const QString &code, const QString &sourceName)
+{
+    if (m_closed)
+        return closedError();
+    if (isInterrupted())
+        return interruptedError();
+    QStringList stack;
+    const QJSValue value = m_js->evaluate(code, sourceName, 1, &stack);
+    auto result = takeResult(value, &stack);
+    if (!result)
+        return result.error();
+    return {};
+}
+
+DispatchPtr JScriptEngine::globalObject()
+{
+    if (m_closed)
+        return nullptr;
+    if (!m_global) {
+        m_global = std::make_shared<JsObjectDispatch>(this, m_js->globalObject(), true);
+        track(m_global);
+    }
+    return m_global;
+}
+
+Result<Variant> JScriptEngine::call(const QString &name, std::span<const Variant> args)
+{
+    const DispatchPtr global = globalObject();
+    if (!global)
+        return closedError();
+    if (isInterrupted())
+        return interruptedError();
+    const auto id = global->idOfName(name);
+    if (!id || !(global->memberKinds(*id) & Method)) {
+        Error e;
+        e.number = kUndefinedError;
+        e.description = QStringLiteral("'%1' is undefined").arg(name);
+        return e;
+    }
+    return global->invoke(*id, Method, args);
+}
+
+void JScriptEngine::interrupt()
+{
+    m_interrupted = true;
+    if (m_js)
+        m_js->setInterrupted(true);
+}
+
+void JScriptEngine::clearInterrupt()
+{
+    m_interrupted = false;
+    if (m_js)
+        m_js->setInterrupted(false);
+}
+
+bool JScriptEngine::isInterrupted() const
+{
+    return m_interrupted;
+}
+
+void JScriptEngine::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    for (auto &weak : m_objects)
+        if (auto object = weak.lock())
+            object->detach();
+    m_objects.clear();
+    m_global.reset();
+    m_wrap = QJSValue();
+    m_unwrap = QJSValue();
+    m_makeError = QJSValue();
+    m_js->globalObject().deleteProperty(QStringLiteral("external"));
+    // Run the collector so proxies' handles release their native objects
+    // while the engine still exists.
+    m_js->collectGarbage();
+    m_js.reset();
+    m_bridge = nullptr;
+}
+
+void JScriptEngine::track(const std::shared_ptr<JsObjectDispatch> &object)
+{
+    // Drop the entries of objects that are gone, now and then.
+    if (m_objects.size() >= 64 && m_objects.size() % 64 == 0)
+        std::erase_if(m_objects, [](const auto &w) { return w.expired(); });
+    m_objects.push_back(object);
+}
+
+Variant JScriptEngine::toVariant(const QJSValue &value)
+{
+    if (value.isUndefined())
+        return Variant();
+    if (value.isNull())
+        return Variant::null();
+    if (value.isBool())
+        return Variant(value.toBool());
+    if (value.isNumber()) {
+        const double d = value.toNumber();
+        // Whole numbers travel as 32-bit integers, as JScript passes them.
+        if (d >= -2147483648.0 && d <= 2147483647.0 && d == std::trunc(d) && !(d == 0 && std::signbit(d)))
+            return Variant(int32_t(d));
+        return Variant(d);
+    }
+    if (value.isString())
+        return Variant(value.toString());
+    if (value.isDate())
+        return Variant::fromDateTime(value.toDateTime());
+    if (value.isQObject()) {
+        if (auto *h = qobject_cast<DispatchHandle *>(value.toQObject()))
+            return Variant(h->object());
+    }
+    if (value.isObject()) {
+        const QJSValue handle = m_unwrap.call({value});
+        if (auto *h = qobject_cast<DispatchHandle *>(handle.toQObject()))
+            return Variant(h->object());
+        auto object = std::make_shared<JsObjectDispatch>(this, value);
+        track(object);
+        return Variant(DispatchPtr(object));
+    }
+    return Variant();
+}
+
+QJSValue JScriptEngine::toScriptValue(const Variant &value)
+{
+    switch (value.type()) {
+    case VarType::Empty:
+    case VarType::Error:
+        return QJSValue(QJSValue::UndefinedValue);
+    case VarType::Null:
+        return QJSValue(QJSValue::NullValue);
+    case VarType::Bool:
+        return QJSValue(value.boolValue());
+    case VarType::Int16:
+    case VarType::Int32:
+    case VarType::Byte:
+        return QJSValue(int(value.integerValue()));
+    case VarType::UInt32:
+        return QJSValue(uint(value.integerValue()));
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+        return QJSValue(value.toDouble().valueOr(0));
+    case VarType::Date:
+        return m_js->toScriptValue(value.toDateTime());
+    case VarType::String:
+        return QJSValue(value.stringValue());
+    case VarType::Object: {
+        const DispatchPtr &object = value.objectValue();
+        if (!object)
+            return QJSValue(QJSValue::NullValue);
+        if (auto *js = dynamic_cast<JsObjectDispatch *>(object.get()); js && js->engine() == this)
+            return js->value();
+        auto *handle = new DispatchHandle(this, object);
+        const bool callable = object->memberKinds(DispIdValue) & Method;
+        return m_wrap.call({m_js->newQObject(handle), QJSValue(callable)});
+    }
+    case VarType::Array: {
+        const auto &elements = value.arrayValue().elements();
+        QJSValue array = m_js->newArray(uint(elements.size()));
+        for (size_t i = 0; i < elements.size(); ++i)
+            array.setProperty(quint32(i), toScriptValue(elements[i]));
+        return array;
+    }
+    case VarType::Variant:
+        break;
+    }
+    return QJSValue(QJSValue::UndefinedValue);
+}
+
+void JScriptEngine::throwScriptError(const Error &error)
+{
+    if (isInterrupted())
+        return; // the engine unwinds by itself
+    QJSValue e = m_makeError.call({QJSValue(int(error.number)), QJSValue(error.description)});
+    if (!error.source.isEmpty())
+        e.setProperty(QStringLiteral("source"), error.source);
+    m_js->throwError(e);
+}
+
+Result<QJSValue> JScriptEngine::takeResult(const QJSValue &value, const QStringList *stackTrace)
+{
+    if (isInterrupted() || m_js->isInterrupted()) {
+        if (m_js->hasError())
+            m_js->catchError();
+        return interruptedError();
+    }
+    if (m_js->hasError())
+        return errorFromException(m_js->catchError(), {});
+    // evaluate() hands an uncaught exception back as its value, with a stack.
+    if (stackTrace && (!stackTrace->isEmpty() || value.isError()))
+        return errorFromException(value, *stackTrace);
+    if (!stackTrace && value.isError())
+        return errorFromException(value, {});
+    return value;
+}
+
+Error JScriptEngine::errorFromException(const QJSValue &exception, const QStringList &stackTrace) const
+{
+    Error e;
+    if (exception.isError()) {
+        e.description = exception.property(QStringLiteral("message")).toString();
+        const QJSValue number = exception.property(QStringLiteral("number"));
+        if (number.isNumber()) {
+            e.number = int32_t(number.toInt());
+        } else {
+            switch (exception.errorType()) {
+            case QJSValue::SyntaxError: e.number = kSyntaxError; break;
+            case QJSValue::ReferenceError: e.number = kUndefinedError; break;
+            case QJSValue::TypeError: e.number = Error::vb(err::NoSuchMember).number; break;
+            default: e.number = kUncaughtError; break;
+            }
+        }
+        const QJSValue source = exception.property(QStringLiteral("source"));
+        e.source = source.isString() ? source.toString()
+                   : exception.errorType() == QJSValue::SyntaxError ? QStringLiteral("JScript compilation error")
+                                                                     : QStringLiteral("JScript runtime error");
+        e.line = exception.property(QStringLiteral("lineNumber")).toInt();
+    } else {
+        e.number = kUncaughtError;
+        e.description = exception.toString();
+        e.source = QStringLiteral("JScript runtime error");
+    }
+    // Entries read "function:line:column:file".
+    if (!stackTrace.isEmpty()) {
+        const QStringList parts = stackTrace.first().split(u':');
+        if (parts.size() >= 3) {
+            if (e.line == 0)
+                e.line = parts[1].toInt();
+            e.column = parts[2].toInt();
+        }
+    }
+    return e;
+}
+
+} // namespace lmf::script
+
+#include "jscriptengine.moc"

@@ -1,0 +1,66 @@
+#include "scriptengine.h"
+
+#include "jscriptengine.h"
+
+#include <map>
+#include <mutex>
+
+namespace lmf::script {
+
+namespace {
+
+struct Factories
+{
+    std::mutex mutex;
+    std::map<QString, EngineFactory> byLanguage; // case-folded name
+};
+
+Factories &factories()
+{
+    static Factories f;
+    static std::once_flag builtIn;
+    std::call_once(builtIn, [] {
+        auto jscript = [] { return std::unique_ptr<ScriptEngine>(std::make_unique<JScriptEngine>()); };
+        for (const char *name : {"jscript", "javascript", "ecmascript"})
+            f.byLanguage[QString::fromLatin1(name)] = jscript;
+    });
+    return f;
+}
+
+} // namespace
+
+ScriptEngine::~ScriptEngine() = default;
+
+Result<Variant> ScriptEngine::call(const QString &name, std::initializer_list<Variant> args)
+{
+    return call(name, std::span<const Variant>(args.begin(), args.size()));
+}
+
+void registerEngine(const QString &language, EngineFactory factory)
+{
+    auto &f = factories();
+    std::lock_guard lock(f.mutex);
+    f.byLanguage[language.trimmed().toCaseFolded()] = std::move(factory);
+}
+
+std::unique_ptr<ScriptEngine> createEngine(const QString &language)
+{
+    auto &f = factories();
+    EngineFactory factory;
+    {
+        std::lock_guard lock(f.mutex);
+        auto it = f.byLanguage.find(language.trimmed().toCaseFolded());
+        if (it == f.byLanguage.end())
+            return nullptr;
+        factory = it->second;
+    }
+    return factory ? factory() : nullptr;
+}
+
+QString languageForScriptName(const QString &name)
+{
+    return name.endsWith(QStringLiteral(".vbs"), Qt::CaseInsensitive) ? QStringLiteral("VBScript")
+                                                                      : QStringLiteral("JScript");
+}
+
+} // namespace lmf::script
