@@ -69,6 +69,7 @@ ResourceBlock &ResourceBlock::operator=(ResourceBlock &&other) noexcept
         m_open = std::exchange(other.m_open, false);
         m_programSize = std::exchange(other.m_programSize, 0);
         m_resources = std::move(other.m_resources);
+        m_errorKind = std::exchange(other.m_errorKind, Error::None);
         m_error = std::move(other.m_error);
     }
     return *this;
@@ -86,9 +87,10 @@ void ResourceBlock::close()
     m_resources.clear();
 }
 
-bool ResourceBlock::fail(std::string message)
+bool ResourceBlock::fail(Error kind, std::string message)
 {
     close();
+    m_errorKind = kind;
     m_error = std::move(message);
     return false;
 }
@@ -97,28 +99,29 @@ bool ResourceBlock::open(const std::string &programPath)
 {
     close();
     m_error.clear();
+    m_errorKind = Error::None;
     const int fd = ::open(programPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return fail("cannot open " + programPath + ": " + std::strerror(errno));
+        return fail(Error::CannotRead, "cannot open " + programPath + ": " + std::strerror(errno));
     struct stat info{};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return fail(programPath + " is not a regular file");
+        return fail(Error::CannotRead, programPath + " is not a regular file");
     }
     if (info.st_size < off_t(kTrailerSize)) {
         ::close(fd);
-        return fail(programPath + " holds no resource block");
+        return fail(Error::NoBlock, programPath + " holds no resource block");
     }
     void *mapping = mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     const int mapError = errno;
     ::close(fd);
     if (mapping == MAP_FAILED)
-        return fail("cannot map " + programPath + ": " + std::strerror(mapError));
+        return fail(Error::CannotRead, "cannot map " + programPath + ": " + std::strerror(mapError));
     m_mapping = mapping;
     m_mappingSize = std::size_t(info.st_size);
     m_file = {static_cast<const std::uint8_t *>(mapping), m_mappingSize};
     if (!parse())
-        return fail(programPath + ": " + m_error);
+        return fail(m_errorKind, programPath + ": " + m_error);
     return true;
 }
 
@@ -131,8 +134,9 @@ bool ResourceBlock::openBytes(std::span<const std::uint8_t> file)
 {
     close();
     m_error.clear();
+    m_errorKind = Error::None;
     m_file = file;
-    return parse() ? true : fail(m_error);
+    return parse() ? true : fail(m_errorKind, m_error);
 }
 
 bool ResourceBlock::hasTrailer(std::span<const std::uint8_t> file)
@@ -144,9 +148,11 @@ bool ResourceBlock::hasTrailer(std::span<const std::uint8_t> file)
 bool ResourceBlock::parse()
 {
     if (!hasTrailer(m_file)) {
+        m_errorKind = Error::NoBlock;
         m_error = "the file holds no resource block";
         return false;
     }
+    m_errorKind = Error::Damaged;
     const std::uint64_t fileSize = m_file.size();
     const std::uint8_t *trailer = m_file.data() + fileSize - kTrailerSize;
     const std::uint64_t blockSize = readU64(trailer + kTrailerBlockSize);
@@ -213,6 +219,7 @@ bool ResourceBlock::parse()
         return false;
     }
     m_error.clear();
+    m_errorKind = Error::None;
     m_resources = std::move(resources);
     m_programSize = blockStart;
     m_open = true;

@@ -46,7 +46,10 @@ public:
     bool openBytes(std::span<const std::uint8_t> file);
     void close();
 
+    enum class Error { None, CannotRead, NoBlock, Damaged };
+
     bool isOpen() const { return m_open; }
+    Error error() const { return m_errorKind; }
     const std::string &errorString() const { return m_error; }
 
     // Whether the file ends in something that looks like a block (its magic),
@@ -67,7 +70,7 @@ public:
     bool verifyStamp() const;
 
 private:
-    bool fail(std::string message);
+    bool fail(Error kind, std::string message);
     bool parse();
 
     std::span<const std::uint8_t> m_file;
@@ -76,6 +79,7 @@ private:
     bool m_open = false;
     std::uint64_t m_programSize = 0;
     std::vector<ResourceInfo> m_resources;
+    Error m_errorKind = Error::None;
     std::string m_error;
 };
 

@@ -103,6 +103,7 @@ TEST(ResourceBlockTest, MapsAProgramFile)
     std::filesystem::remove(path);
 
     EXPECT_FALSE(block.open((std::filesystem::temp_directory_path() / "lmf_no_such_program").string()));
+    EXPECT_EQ(block.error(), ResourceBlock::Error::CannotRead);
     EXPECT_FALSE(block.errorString().empty());
 }
 
@@ -134,6 +135,7 @@ TEST(ResourceBlockTest, FileWithoutBlock)
         ResourceBlock block;
         EXPECT_FALSE(ResourceBlock::hasTrailer(bytes));
         EXPECT_FALSE(block.openBytes(bytes));
+        EXPECT_EQ(block.error(), ResourceBlock::Error::NoBlock);
         EXPECT_NE(block.errorString().find("no resource block"), std::string::npos) << block.errorString();
         EXPECT_FALSE(block.resource("BIN", 131));
     }
@@ -175,6 +177,7 @@ TEST(ResourceBlockTest, DamagedBlockFailsToOpen)
         ResourceBlock block;
         EXPECT_TRUE(ResourceBlock::hasTrailer(file)) << row.label;
         EXPECT_FALSE(block.openBytes(file)) << row.label;
+        EXPECT_EQ(block.error(), ResourceBlock::Error::Damaged) << row.label;
         EXPECT_NE(block.errorString().find("damaged"), std::string::npos) << row.label << ": " << block.errorString();
     }
 }
