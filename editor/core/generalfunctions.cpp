@@ -91,6 +91,17 @@ QString colourToHex(qint64 value)
     return hexText({value % 256, (value / 256) % 256, (value / 65536) % 256});
 }
 
+qint64 colourValue(const QColor &colour)
+{
+    return colour.red() + 256 * colour.green() + 65536 * colour.blue();
+}
+
+QColor colourFromValue(qint64 value)
+{
+    value = std::clamp<qint64>(value, 0, 0xFFFFFF);
+    return QColor(int(value % 256), int((value / 256) % 256), int(value / 65536));
+}
+
 QString convertColour(const QString &value, const QString &fromMode, const QString &toMode)
 {
     if (value.isEmpty())

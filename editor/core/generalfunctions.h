@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -29,6 +30,11 @@ enum class TextEncoding { Windows1252, Utf8 };
 // The platform colour value (red + 256 × green + 65536 × blue) as "#RRGGBB"
 // in upper case; 0 or below gives the empty text, so black means no colour.
 QString colourToHex(qint64 value);
+
+// A colour dialog's colour as the platform colour value and back (the alpha
+// channel is not part of it).
+qint64 colourValue(const QColor &colour);
+QColor colourFromValue(qint64 value);
 
 // Converts between the modes "win" (the colour value as decimal text), "hex"
 // ("#RRGGBB", "#RGB") and "rgb" ("R G B"). An empty value gives the empty

@@ -67,6 +67,15 @@ TEST(Colours, ConvertColourBetweenModes)
     EXPECT_EQ(convertColour(qint64(255), s("win"), s("rgb")), s("255 0 0"));
 }
 
+TEST(Colours, DialogColoursAsColourValues)
+{
+    EXPECT_EQ(colourValue(QColor(255, 128, 0)), 33023);
+    EXPECT_EQ(colourValue(QColor(0, 0, 255, 10)), 16711680);
+    EXPECT_EQ(colourFromValue(33023), QColor(255, 128, 0));
+    EXPECT_EQ(colourFromValue(-1), QColor(0, 0, 0));
+    EXPECT_EQ(colourFromValue(1 << 30), QColor(255, 255, 255));
+}
+
 TEST(Colours, HexDigitValue)
 {
     const struct {
