@@ -1,0 +1,546 @@
+#include "packer.h"
+
+#include "archivewriter.h"
+#include "contentarchive.h"
+#include "filemeta.h"
+#include "resourceblock.h"
+#include "resourceblockwriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iterator>
+#include <optional>
+#include <span>
+
+namespace lmf::pack {
+
+namespace fs = std::filesystem;
+using archive::ArchiveWriter;
+using archive::ContentArchive;
+using archive::ResourceBlock;
+using archive::ResourceBlockWriter;
+
+namespace {
+
+constexpr const char *kTool = "corvalin_pack: ";
+
+const char *kUsage =
+    "usage:\n"
+    "  corvalin_pack pack SOURCE_FOLDER --start PAGE [--mode 0|1|2] --host HOST_PROGRAM -o OUTPUT_PROGRAM [--quiet]\n"
+    "  corvalin_pack list PROGRAM\n"
+    "  corvalin_pack cat PROGRAM NAME\n"
+    "  corvalin_pack extract PROGRAM FOLDER [--overwrite]\n"
+    "  corvalin_pack verify PROGRAM\n";
+
+std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+struct SourceFile
+{
+    fs::path path;
+    std::string name; // relative, "\" between folders
+    std::uint64_t size = 0;
+};
+
+// Every regular file below the folder, in a stable order, named as a Windows
+// packer names them.
+bool collectFiles(const fs::path &folder, std::vector<SourceFile> &files, std::ostream &err)
+{
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry &item = *it;
+        std::error_code typeError;
+        if (!item.is_regular_file(typeError))
+            continue;
+        std::string name = item.path().lexically_relative(folder).generic_string();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        files.push_back({item.path(), std::move(name), item.file_size(typeError)});
+    }
+    if (ec) {
+        err << kTool << "cannot read the folder " << folder.string() << ": " << ec.message() << "\n";
+        return false;
+    }
+    std::sort(files.begin(), files.end(), [](const SourceFile &a, const SourceFile &b) { return a.name < b.name; });
+    return true;
+}
+
+class Progress
+{
+public:
+    Progress(const PackOptions &options, std::size_t files, std::uint64_t bytes, std::ostream &err)
+        : m_err(err), m_files(files), m_bytes(bytes), m_oneLine(options.progressOnOneLine),
+          m_shown(!options.quiet && (bytes >= kProgressMinBytes || files >= kProgressMinFiles))
+    {
+    }
+
+    void fileDone(std::uint64_t size)
+    {
+        ++m_filesDone;
+        m_bytesDone += size;
+        if (!m_shown)
+            return;
+        const int percent = m_bytes ? int(m_bytesDone * 100 / m_bytes) : int(m_filesDone * 100 / m_files);
+        if (m_oneLine) {
+            if (percent != m_lastPercent || m_filesDone == m_files)
+                m_err << "\r" << kTool << "packing " << std::setw(3) << percent << "% (" << m_filesDone << " of "
+                      << m_files << " files)" << (m_filesDone == m_files ? "\n" : "") << std::flush;
+        } else if (percent / 10 != m_lastPercent / 10 || m_filesDone == m_files) {
+            m_err << kTool << "packed " << m_filesDone << " of " << m_files << " files, " << percent << "%\n";
+        }
+        m_lastPercent = percent;
+    }
+
+private:
+    std::ostream &m_err;
+    std::size_t m_files;
+    std::uint64_t m_bytes;
+    bool m_oneLine;
+    bool m_shown;
+    std::size_t m_filesDone = 0;
+    std::uint64_t m_bytesDone = 0;
+    int m_lastPercent = 0;
+};
+
+// The output is written beside its final name and renamed at the end, so a
+// failure never leaves half a program behind.
+class PartialFile
+{
+public:
+    explicit PartialFile(fs::path target) : m_target(std::move(target)), m_partial(m_target.string() + ".partial") {}
+    ~PartialFile()
+    {
+        if (!m_committed) {
+            m_stream.close();
+            std::error_code ec;
+            fs::remove(m_partial, ec);
+        }
+    }
+    bool open()
+    {
+        m_stream.open(m_partial, std::ios::binary | std::ios::trunc);
+        return bool(m_stream);
+    }
+    std::ofstream &stream() { return m_stream; }
+    const fs::path &partialPath() const { return m_partial; }
+    bool commit(mode_t mode, std::string &error)
+    {
+        m_stream.close();
+        if (m_stream.fail()) {
+            error = "cannot write " + m_partial.string();
+            return false;
+        }
+        ::chmod(m_partial.c_str(), mode);
+        std::error_code ec;
+        fs::rename(m_partial, m_target, ec);
+        if (ec) {
+            error = "cannot rename " + m_partial.string() + ": " + ec.message();
+            return false;
+        }
+        m_committed = true;
+        return true;
+    }
+
+private:
+    fs::path m_target;
+    fs::path m_partial;
+    std::ofstream m_stream;
+    bool m_committed = false;
+};
+
+struct OpenedProgram
+{
+    ResourceBlock block;
+    ContentArchive archive;
+};
+
+bool openProgram(const std::string &program, OpenedProgram &opened, std::ostream &err)
+{
+    if (!opened.block.open(program)) {
+        switch (opened.block.error()) {
+        case ResourceBlock::Error::NoBlock:
+            err << kTool << program << " holds no packaged application (it has no resource block)\n";
+            break;
+        case ResourceBlock::Error::Damaged:
+            err << kTool << "the program file is damaged: " << opened.block.errorString() << "\n";
+            break;
+        default:
+            err << kTool << opened.block.errorString() << "\n";
+            break;
+        }
+        return false;
+    }
+    if (!opened.archive.open(opened.block)) {
+        if (!opened.block.resource(ContentArchive::kResourceType, ContentArchive::kDirectoryResource))
+            err << kTool << program << " holds no packaged application (no archive resources)\n";
+        else
+            err << kTool << "the packaged archive in " << program
+                << " is damaged: " << opened.archive.errorString() << "\n";
+        return false;
+    }
+    return true;
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+bool parseMode(const std::string &text, std::uint32_t &mode)
+{
+    if (text == "0" || text == "1" || text == "2") {
+        mode = std::uint32_t(text[0] - '0');
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err)
+{
+    static_cast<void>(out);
+    const fs::path folder(options.sourceFolder);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        err << kTool << "the source folder " << options.sourceFolder << " does not exist or is not a folder\n";
+        return 1;
+    }
+    std::vector<SourceFile> files;
+    if (!collectFiles(folder, files, err))
+        return 1;
+    if (files.empty()) {
+        err << kTool << "the source folder " << options.sourceFolder << " holds no files\n";
+        return 1;
+    }
+    std::string start = options.startPage;
+    std::replace(start.begin(), start.end(), '/', '\\');
+    const auto startFile = std::find_if(files.begin(), files.end(), [&](const SourceFile &file) {
+        return ContentArchive::namesMatch(file.name, start);
+    });
+    if (startFile == files.end()) {
+        err << kTool << "the start page " << options.startPage << " is not in " << options.sourceFolder << "\n";
+        return 1;
+    }
+    // Entry 0 is the start page.
+    std::rotate(files.begin(), startFile, startFile + 1);
+
+    // A host that already carries a block (its icons, or an earlier archive)
+    // contributes its program bytes and its other resources.
+    const auto host = readWholeFile(options.hostProgram);
+    if (!host) {
+        err << kTool << "cannot read the host program " << options.hostProgram << "\n";
+        return 1;
+    }
+    std::span<const std::uint8_t> hostProgram(*host);
+    ResourceBlock hostBlock;
+    if (ResourceBlock::hasTrailer(*host)) {
+        if (!hostBlock.openBytes(*host)) {
+            err << kTool << "the host program " << options.hostProgram
+                << " is damaged: " << hostBlock.errorString() << "\n";
+            return 1;
+        }
+        hostProgram = hostProgram.first(hostBlock.programSize());
+    }
+    struct stat hostInfo{};
+    const mode_t outputMode = ::stat(options.hostProgram.c_str(), &hostInfo) == 0 ? (hostInfo.st_mode & 07777) : 0755;
+
+    PartialFile output(options.outputProgram);
+    if (!output.open()) {
+        err << kTool << "cannot create " << output.partialPath().string() << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    ResourceBlockWriter writer(output.stream());
+    writer.writeProgram(hostProgram);
+    for (const archive::ResourceInfo &info : hostBlock.resources()) {
+        const bool archiveResource = info.name.empty() && (info.id == ContentArchive::kDirectoryResource
+                                                           || info.id == ContentArchive::kDataResource)
+                                     && ContentArchive::namesMatch(info.type, ContentArchive::kResourceType);
+        if (archiveResource)
+            continue;
+        const auto bytes = hostBlock.fileBytes().subspan(info.offset, info.size);
+        if (info.name.empty())
+            writer.beginResource(info.type, info.id);
+        else
+            writer.beginResource(info.type, info.name);
+        writer.write(bytes);
+        writer.endResource();
+    }
+
+    std::uint64_t totalBytes = 0;
+    for (const SourceFile &file : files)
+        totalBytes += file.size;
+    Progress progress(options, files.size(), totalBytes, err);
+
+    ArchiveWriter archiveWriter(options.servingMode);
+    writer.beginResource(std::string(ContentArchive::kResourceType), ContentArchive::kDataResource);
+    for (const SourceFile &file : files) {
+        FileTimes times;
+        const auto bytes = readWholeFile(file.path);
+        if (!bytes || !readFileTimes(file.path.string(), times)) {
+            err << kTool << "cannot read " << file.path.string() << "\n";
+            return 1;
+        }
+        const archive::ArchiveFileInfo info{file.name, times.creationTime, times.lastWriteTime,
+                                            attributesFromMode(times.mode, file.path.filename().string())};
+        auto encoded = archiveWriter.addFile(info, *bytes);
+        if (!encoded) {
+            err << kTool << encoded.error() << "\n";
+            return 1;
+        }
+        writer.write(*encoded);
+        progress.fileDone(bytes->size());
+    }
+    writer.endResource();
+    const auto directory = archiveWriter.directoryResource();
+    if (!directory) {
+        err << kTool << directory.error() << "\n";
+        return 1;
+    }
+    writer.addResource(std::string(ContentArchive::kResourceType), ContentArchive::kDirectoryResource, *directory);
+    if (!writer.finish()) {
+        err << kTool << writer.errorString() << " (" << output.partialPath().string() << ")\n";
+        return 1;
+    }
+    std::string error;
+    if (!output.commit(outputMode, error)) {
+        err << kTool << error << "\n";
+        return 1;
+    }
+
+    // Read the result back as the host will.
+    OpenedProgram check;
+    if (!openProgram(options.outputProgram, check, err) || check.archive.entryCount() != files.size()) {
+        err << kTool << "the written program does not read back\n";
+        return 1;
+    }
+    if (!options.quiet)
+        err << kTool << "packed " << files.size() << " files into " << options.outputProgram << "\n";
+    return 0;
+}
+
+int listCommand(const std::string &program, std::ostream &out, std::ostream &err)
+{
+    OpenedProgram opened;
+    if (!openProgram(program, opened, err))
+        return 1;
+    const ContentArchive &archive = opened.archive;
+    out << "Serving mode: " << archive.servingMode() << "\n";
+    out << "Entries: " << archive.entryCount() << "\n";
+    out << std::setw(6) << "Index" << std::setw(12) << "Size" << std::setw(12) << "Stored"
+        << "  Attr   Last written (UTC)    Name\n";
+    for (std::uint32_t i = 0; i < archive.entryCount(); ++i) {
+        const auto entry = archive.entry(i);
+        out << std::setw(6) << i << std::setw(12) << entry->size << std::setw(12) << entry->storedSize << "  "
+            << attributeLetters(entry->attributes) << "  " << formatFileTime(entry->lastWriteTime) << "  "
+            << entry->name << "\n";
+    }
+    return 0;
+}
+
+int catCommand(const std::string &program, const std::string &name, std::ostream &out, std::ostream &err)
+{
+    OpenedProgram opened;
+    if (!openProgram(program, opened, err))
+        return 1;
+    const int index = opened.archive.find(name);
+    if (index < 0) {
+        err << kTool << "no entry named " << name << " in " << program << "\n";
+        return 1;
+    }
+    auto data = opened.archive.decodeEntry(std::uint32_t(index));
+    if (!data) {
+        err << kTool << "the entry " << name << " is damaged: " << data.error() << "\n";
+        return 1;
+    }
+    out.write(data->c_str(), std::streamsize(data->size()));
+    out.flush();
+    if (!out) {
+        err << kTool << "cannot write the entry to the output\n";
+        return 1;
+    }
+    return 0;
+}
+
+std::string extractionPath(const std::string &folder, const std::string &entryName)
+{
+    if (entryName.empty() || entryName[0] == '\\' || entryName[0] == '/')
+        return {};
+    fs::path path(folder);
+    std::size_t start = 0;
+    bool first = true;
+    while (start <= entryName.size()) {
+        const std::size_t end = entryName.find_first_of("\\/", start);
+        const std::string part = entryName.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == ".." || part == "." || (first && part.size() == 2 && part[1] == ':'))
+            return {};
+        if (!part.empty())
+            path /= part;
+        first = false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return path == fs::path(folder) ? std::string() : path.string();
+}
+
+int extractCommand(const std::string &program, const std::string &folder, bool overwrite, std::ostream &out,
+                   std::ostream &err)
+{
+    OpenedProgram opened;
+    if (!openProgram(program, opened, err))
+        return 1;
+    const mode_t mask = currentUmask();
+    int status = 0;
+    std::uint32_t written = 0;
+    for (std::uint32_t i = 0; i < opened.archive.entryCount(); ++i) {
+        const auto entry = opened.archive.entry(i);
+        const std::string path = extractionPath(folder, entry->name);
+        if (path.empty()) {
+            err << kTool << "skipped " << entry->name << ": the name leads outside the folder\n";
+            status = 1;
+            continue;
+        }
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(path, ec))) {
+            if (!overwrite) {
+                err << kTool << "skipped " << entry->name << ": " << path << " exists (--overwrite replaces it)\n";
+                status = 1;
+                continue;
+            }
+            fs::remove(path, ec);
+        }
+        auto data = opened.archive.decodeEntry(i);
+        if (!data) {
+            err << kTool << "skipped " << entry->name << ": the entry is damaged: " << data.error() << "\n";
+            status = 1;
+            continue;
+        }
+        fs::create_directories(fs::path(path).parent_path(), ec);
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(data->c_str(), std::streamsize(data->size()));
+        file.close();
+        if (!file) {
+            err << kTool << "cannot write " << path << "\n";
+            status = 1;
+            continue;
+        }
+        // Linux keeps no settable creation time; access and write time take the entry's last write time.
+        const timespec lastWrite = unixFromFileTime(entry->lastWriteTime);
+        const timespec times[2] = {lastWrite, lastWrite};
+        if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0
+            || ::chmod(path.c_str(), modeFromAttributes(entry->attributes, mask)) != 0) {
+            err << kTool << "cannot set the time or permissions of " << path << ": " << std::strerror(errno) << "\n";
+            status = 1;
+        }
+        ++written;
+    }
+    out << "extracted " << written << " of " << opened.archive.entryCount() << " files into " << folder << "\n";
+    return status;
+}
+
+int verifyCommand(const std::string &program, std::ostream &out, std::ostream &err)
+{
+    OpenedProgram opened;
+    if (!openProgram(program, opened, err))
+        return 1;
+    if (!opened.block.verifyStamp()) {
+        err << kTool << program << " has changed since it was packed (its integrity stamp does not match)\n";
+        return 1;
+    }
+    for (std::uint32_t i = 0; i < opened.archive.entryCount(); ++i) {
+        auto data = opened.archive.decodeEntry(i);
+        if (!data) {
+            err << kTool << "the entry " << opened.archive.entry(i)->name << " is damaged: " << data.error() << "\n";
+            return 1;
+        }
+    }
+    out << program << ": stamp matches, " << opened.archive.entryCount() << " entries decode\n";
+    return 0;
+}
+
+int runPacker(const std::vector<std::string> &args, std::ostream &out, std::ostream &err, bool errIsTerminal)
+{
+    auto usage = [&](const std::string &problem) {
+        if (!problem.empty())
+            err << kTool << problem << "\n";
+        err << kUsage;
+        return 2;
+    };
+    if (args.empty())
+        return usage("");
+    const std::string &command = args[0];
+    if (command == "-h" || command == "--help") {
+        out << kUsage;
+        return 0;
+    }
+    if (command == "pack") {
+        PackOptions options;
+        options.progressOnOneLine = errIsTerminal;
+        std::vector<std::string> positional;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            const std::string &arg = args[i];
+            auto value = [&](std::string &into) {
+                if (i + 1 >= args.size())
+                    return false;
+                into = args[++i];
+                return true;
+            };
+            std::string mode;
+            if (arg == "--start") {
+                if (!value(options.startPage))
+                    return usage("--start needs a page");
+            } else if (arg == "--host") {
+                if (!value(options.hostProgram))
+                    return usage("--host needs a program");
+            } else if (arg == "-o" || arg == "--output") {
+                if (!value(options.outputProgram))
+                    return usage("-o needs a file name");
+            } else if (arg == "--mode") {
+                if (!value(mode) || !parseMode(mode, options.servingMode))
+                    return usage("--mode takes 0, 1 or 2");
+            } else if (arg == "--quiet" || arg == "-q") {
+                options.quiet = true;
+            } else if (!arg.empty() && arg[0] == '-') {
+                return usage("unknown option " + arg);
+            } else {
+                positional.push_back(arg);
+            }
+        }
+        if (positional.size() != 1)
+            return usage("pack takes one source folder");
+        if (options.startPage.empty() || options.hostProgram.empty() || options.outputProgram.empty())
+            return usage("pack needs --start, --host and -o");
+        options.sourceFolder = positional[0];
+        return packCommand(options, out, err);
+    }
+    if (command == "list" && args.size() == 2)
+        return listCommand(args[1], out, err);
+    if (command == "cat" && args.size() == 3)
+        return catCommand(args[1], args[2], out, err);
+    if (command == "extract" && (args.size() == 3 || (args.size() == 4 && args[3] == "--overwrite")))
+        return extractCommand(args[1], args[2], args.size() == 4, out, err);
+    if (command == "verify" && args.size() == 2)
+        return verifyCommand(args[1], out, err);
+    return usage("unknown command or wrong arguments: " + command);
+}
+
+} // namespace lmf::pack

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace lmf::pack {
+
+// Folders this large show progress while they are packed.
+inline constexpr std::uint64_t kProgressMinBytes = 16ull << 20;
+inline constexpr std::size_t kProgressMinFiles = 500;
+
+struct PackOptions
+{
+    std::string sourceFolder;
+    std::string startPage;
+    std::string hostProgram;
+    std::string outputProgram;
+    std::uint32_t servingMode = 1;
+    bool quiet = false;
+    bool progressOnOneLine = false; // a terminal: rewrite one line instead of printing steps
+};
+
+// The commands of corvalin_pack; each returns the process exit code and
+// writes its messages to `err`.
+int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err);
+int listCommand(const std::string &program, std::ostream &out, std::ostream &err);
+int catCommand(const std::string &program, const std::string &name, std::ostream &out, std::ostream &err);
+int extractCommand(const std::string &program, const std::string &folder, bool overwrite, std::ostream &out,
+                   std::ostream &err);
+int verifyCommand(const std::string &program, std::ostream &out, std::ostream &err);
+
+// Parses the command line (without the program name) and runs the command.
+int runPacker(const std::vector<std::string> &args, std::ostream &out, std::ostream &err, bool errIsTerminal);
+
+// The path, below `folder`, for an entry name; empty when the name could
+// leave the folder (an absolute name, a drive, a ".." step).
+std::string extractionPath(const std::string &folder, const std::string &entryName);
+
+} // namespace lmf::pack

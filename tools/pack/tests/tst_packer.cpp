@@ -1,0 +1,362 @@
+#include "archivewriter.h"
+#include "contentarchive.h"
+#include "filemeta.h"
+#include "packer.h"
+#include "resourceblock.h"
+#include "resourceblockformat.h"
+#include "resourceblockwriter.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace lmf::pack;
+using lmf::archive::ContentArchive;
+using lmf::archive::ResourceBlock;
+
+namespace {
+
+std::string readText(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const fs::path &path, const std::string &text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+struct Outcome
+{
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome runInProcess(const std::vector<std::string> &args)
+{
+    std::ostringstream out, err;
+    Outcome run;
+    run.code = runPacker(args, out, err, false);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::string quoted(const std::string &arg)
+{
+    std::string q = "'";
+    for (const char c : arg)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class PackerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/lmf_packer_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        fs::copy_file("/bin/true", m_dir / "host");
+        m_host = (m_dir / "host").string();
+    }
+    void TearDown() override
+    {
+        // Read-only files and folders must not stop the clean-up.
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(m_dir, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(m_dir, ec);
+    }
+
+    // The corvalin_pack program itself, for exit codes and binary standard output.
+    Outcome runProgram(const std::vector<std::string> &args)
+    {
+        std::string command = quoted(CORVALIN_PACK_PATH);
+        for (const std::string &arg : args)
+            command += " " + quoted(arg);
+        const fs::path out = m_dir / "stdout", err = m_dir / "stderr";
+        command += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
+        const int status = std::system(command.c_str());
+        Outcome run;
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = readText(out);
+        run.err = readText(err);
+        return run;
+    }
+
+    fs::path m_dir;
+    std::string m_host;
+};
+
+} // namespace
+
+// The demo application goes through pack, list, cat and extract; bytes, file
+// times and the read-only attribute survive.
+TEST_F(PackerTest, DemoApplicationRoundTrip)
+{
+    const fs::path source = m_dir / "demo";
+    fs::copy(LMF_DEMO_APP_DIR, source, fs::copy_options::recursive);
+    writeText(source / "docs" / ".notes.txt", "hidden notes");
+    const fs::path readOnly = source / "scripts" / "tools.vbs";
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const timespec stamp[2] = {{1600000000, 123456789}, {1600000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (source / "index.htm").c_str(), stamp, 0), 0);
+
+    const std::string program = (m_dir / "demo_app").string();
+    const Outcome pack = runProgram({"pack", source.string(), "--start", "index.htm", "--mode", "2", "--host", m_host, "-o",
+                                 program});
+    ASSERT_EQ(pack.code, 0) << pack.err;
+    EXPECT_EQ(std::system(quoted(program).c_str()), 0) << "the packed host still runs";
+
+    ResourceBlock block;
+    ASSERT_TRUE(block.open(program)) << block.errorString();
+    EXPECT_TRUE(block.verifyStamp());
+    EXPECT_EQ(block.programSize(), fs::file_size("/bin/true"));
+    ContentArchive archive;
+    ASSERT_TRUE(archive.open(block)) << archive.errorString();
+    EXPECT_EQ(archive.servingMode(), 2u);
+    EXPECT_EQ(archive.entry(0)->name, "index.htm");
+
+    std::size_t files = 0;
+    for (const auto &item : fs::recursive_directory_iterator(source)) {
+        if (!item.is_regular_file())
+            continue;
+        ++files;
+        std::string name = item.path().lexically_relative(source).string();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        const int index = archive.find(name);
+        ASSERT_GE(index, 0) << name;
+        const auto entry = archive.entry(std::uint32_t(index));
+        struct stat info{};
+        ASSERT_EQ(::stat(item.path().c_str(), &info), 0);
+        EXPECT_EQ(entry->lastWriteTime, fileTimeFromUnix(info.st_mtim)) << name;
+        EXPECT_NE(entry->creationTime, 0u) << name;
+        EXPECT_EQ(archive.read(std::uint32_t(index))->view(), readText(item.path())) << name;
+    }
+    EXPECT_EQ(archive.entryCount(), files);
+    EXPECT_EQ(archive.entry(archive.find("scripts\\tools.vbs"))->attributes, kAttributeArchive | kAttributeReadOnly);
+    EXPECT_EQ(archive.entry(archive.find("docs\\.notes.txt"))->attributes, kAttributeArchive | kAttributeHidden);
+    EXPECT_EQ(archive.entry(archive.find("pages\\about.htm"))->attributes, kAttributeArchive);
+
+    const Outcome list = runInProcess({"list", program});
+    ASSERT_EQ(list.code, 0) << list.err;
+    EXPECT_NE(list.out.find("Serving mode: 2"), std::string::npos);
+    EXPECT_NE(list.out.find("R---A  "), std::string::npos);
+    EXPECT_NE(list.out.find("2020-09-13 12:26:40  index.htm"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("images\\photo_2.png"), std::string::npos);
+
+    // cat finds names the way the host does and writes the exact bytes.
+    const Outcome cat = runProgram({"cat", program, "IMAGES/LOGO.PNG"});
+    ASSERT_EQ(cat.code, 0) << cat.err;
+    EXPECT_EQ(cat.out, readText(source / "images" / "logo.png"));
+
+    const fs::path target = m_dir / "out";
+    const Outcome extract = runProgram({"extract", program, target.string()});
+    ASSERT_EQ(extract.code, 0) << extract.err;
+    for (const auto &item : fs::recursive_directory_iterator(source)) {
+        if (!item.is_regular_file())
+            continue;
+        const fs::path copy = target / item.path().lexically_relative(source);
+        ASSERT_TRUE(fs::exists(copy)) << copy;
+        EXPECT_EQ(readText(copy), readText(item.path())) << copy;
+        struct stat original{}, extracted{};
+        ASSERT_EQ(::stat(item.path().c_str(), &original), 0);
+        ASSERT_EQ(::stat(copy.c_str(), &extracted), 0);
+        EXPECT_EQ(extracted.st_mtim.tv_sec, original.st_mtim.tv_sec) << copy;
+        EXPECT_EQ(extracted.st_mtim.tv_nsec, original.st_mtim.tv_nsec / 100 * 100) << copy;
+        EXPECT_EQ((extracted.st_mode & 0222) == 0, item.path() == readOnly) << copy;
+    }
+    struct stat index{};
+    ASSERT_EQ(::stat((target / "index.htm").c_str(), &index), 0);
+    EXPECT_EQ(index.st_mtim.tv_sec, 1600000000);
+    EXPECT_EQ(index.st_mtim.tv_nsec, 123456700);
+
+    // A second extract does not overwrite what is there unless asked to.
+    writeText(target / "pages" / "about.htm", "edited by the user");
+    EXPECT_EQ(runInProcess({"extract", program, target.string()}).code, 1);
+    EXPECT_EQ(readText(target / "pages" / "about.htm"), "edited by the user");
+    EXPECT_EQ(runInProcess({"extract", program, target.string(), "--overwrite"}).code, 0);
+    EXPECT_EQ(readText(target / "pages" / "about.htm"), readText(source / "pages" / "about.htm"));
+}
+
+TEST_F(PackerTest, ErrorsGiveMessagesAndExitCodes)
+{
+    const fs::path source = m_dir / "src";
+    writeText(source / "start.htm", "<p>start</p>");
+    writeText(source / "img" / "a.png", std::string(3000, 'a'));
+    const std::string program = (m_dir / "packed").string();
+    ASSERT_EQ(runInProcess({"pack", source.string(), "--start", "START.HTM", "--host", m_host, "-o", program}).code, 0);
+
+    const auto bytes = readText(program);
+    auto damagedCopy = [&](const std::string &name, std::size_t at) {
+        std::string copy = bytes;
+        copy[at] = char(copy[at] ^ 0x55);
+        writeText(m_dir / name, copy);
+        return (m_dir / name).string();
+    };
+    ResourceBlock block;
+    ASSERT_TRUE(block.open(program));
+    const auto directory = block.resource("BIN", 131);
+    const std::size_t directoryAt = std::size_t(directory->data() - block.fileBytes().data());
+    const std::string damagedBlock =
+        damagedCopy("damaged-block", bytes.size() - lmf::archive::blockformat::kTrailerSize + 9);
+    const std::string damagedArchive = damagedCopy("damaged-archive", directoryAt + directory->size() / 2);
+    const std::string changedProgram = damagedCopy("changed-program", 100);
+
+    const struct
+    {
+        const char *label;
+        std::vector<std::string> args;
+        int code;
+        const char *message;
+    } rows[] = {
+        {"missing folder", {"pack", (m_dir / "nowhere").string(), "--start", "a.htm", "--host", m_host, "-o", program + "2"}, 1, "does not exist"},
+        {"start page not in the folder", {"pack", source.string(), "--start", "index.htm", "--host", m_host, "-o", program + "2"}, 1, "start page index.htm is not in"},
+        {"missing host", {"pack", source.string(), "--start", "start.htm", "--host", (m_dir / "nohost").string(), "-o", program + "2"}, 1, "cannot read the host program"},
+        {"bad mode", {"pack", source.string(), "--start", "start.htm", "--mode", "3", "--host", m_host, "-o", program + "2"}, 2, "--mode takes 0, 1 or 2"},
+        {"no output", {"pack", source.string(), "--start", "start.htm", "--host", m_host}, 2, "needs --start, --host and -o"},
+        {"name not in the archive", {"cat", program, "img/b.png"}, 1, "no entry named img/b.png"},
+        {"folder name only", {"cat", program, "img"}, 1, "no entry named img"},
+        {"program without a block", {"list", m_host}, 1, "holds no packaged application"},
+        {"missing program", {"list", (m_dir / "nothing").string()}, 1, "cannot open"},
+        {"damaged block", {"list", damagedBlock}, 1, "the program file is damaged"},
+        {"damaged archive", {"cat", damagedArchive, "start.htm"}, 1, "is damaged"},
+        {"changed program", {"verify", changedProgram}, 1, "has changed since it was packed"},
+        {"unknown command", {"unpack", program}, 2, "unknown command"},
+    };
+    for (const auto &row : rows) {
+        const Outcome run = runInProcess(row.args);
+        EXPECT_EQ(run.code, row.code) << row.label << ": " << run.err;
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << row.label << ": " << run.err;
+    }
+    EXPECT_FALSE(fs::exists(program + "2"));
+    EXPECT_FALSE(fs::exists(program + "2.partial"));
+
+    EXPECT_EQ(runInProcess({"verify", program}).code, 0);
+    // The program's exit code carries the failure.
+    EXPECT_EQ(runProgram({"cat", program, "missing.htm"}).code, 1);
+    EXPECT_EQ(runProgram({"list"}).code, 2);
+}
+
+// Packing onto a packed program replaces its archive and keeps the host's
+// other resources (its icon), leaving a single block.
+TEST_F(PackerTest, RepackingKeepsHostResourcesAndReplacesTheArchive)
+{
+    {
+        const std::string program = readText(m_host);
+        std::ofstream out(m_dir / "host-with-icon", std::ios::binary);
+        lmf::archive::ResourceBlockWriter writer(out);
+        writer.writeProgram({reinterpret_cast<const std::uint8_t *>(program.data()), program.size()});
+        const std::string icon = "icon resource";
+        writer.addResource("ICON", 128, {reinterpret_cast<const std::uint8_t *>(icon.data()), icon.size()});
+        ASSERT_TRUE(writer.finish());
+    }
+    writeText(m_dir / "first" / "one.htm", "first");
+    writeText(m_dir / "second" / "two.htm", "second");
+    const std::string first = (m_dir / "first.bin").string(), second = (m_dir / "second.bin").string();
+    ASSERT_EQ(runInProcess({"pack", (m_dir / "first").string(), "--start", "one.htm", "--host",
+                            (m_dir / "host-with-icon").string(), "-o", first}).code, 0);
+    ASSERT_EQ(runInProcess({"pack", (m_dir / "second").string(), "--start", "two.htm", "--host", first, "-o", second})
+                  .code, 0);
+
+    ResourceBlock block;
+    ASSERT_TRUE(block.open(second));
+    EXPECT_EQ(block.programSize(), fs::file_size(m_host));
+    EXPECT_EQ(block.resources().size(), 3u);
+    const auto icon = block.resource("ICON", 128);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(std::string(icon->begin(), icon->end()), "icon resource");
+    ContentArchive archive;
+    ASSERT_TRUE(archive.open(block));
+    EXPECT_EQ(archive.entryCount(), 1u);
+    EXPECT_EQ(archive.entry(0)->name, "two.htm");
+}
+
+TEST_F(PackerTest, ExtractKeepsEveryFileInsideTheFolder)
+{
+    lmf::archive::ArchiveWriter writer(1);
+    std::vector<std::uint8_t> data;
+    for (const char *name : {"ok.txt", "..\\evil.txt", "sub\\..\\..\\evil2.txt", "/abs.txt", "C:\\drive.txt",
+                             "sub//deep\\fine.txt"}) {
+        const std::string content = std::string("content of ") + name;
+        auto encoded = writer.addFile({name, 0, 0, kAttributeArchive},
+                                      {reinterpret_cast<const std::uint8_t *>(content.data()), content.size()});
+        ASSERT_TRUE(encoded.ok());
+        data.insert(data.end(), encoded->begin(), encoded->end());
+    }
+    const std::string program = (m_dir / "hostile").string();
+    {
+        std::ofstream out(program, std::ios::binary);
+        lmf::archive::ResourceBlockWriter block(out);
+        block.addResource("BIN", 129, data);
+        block.addResource("BIN", 131, *writer.directoryResource());
+        ASSERT_TRUE(block.finish());
+    }
+    const fs::path target = m_dir / "a" / "b";
+    const Outcome run = runInProcess({"extract", program, target.string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("leads outside the folder"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(target / "ok.txt"));
+    EXPECT_TRUE(fs::exists(target / "sub" / "deep" / "fine.txt"));
+    EXPECT_FALSE(fs::exists(m_dir / "a" / "evil.txt"));
+    EXPECT_FALSE(fs::exists(m_dir / "evil2.txt"));
+    EXPECT_FALSE(fs::exists("/abs.txt"));
+    std::size_t written = 0;
+    for (const auto &item : fs::recursive_directory_iterator(m_dir / "a"))
+        written += item.is_regular_file();
+    EXPECT_EQ(written, 2u);
+}
+
+TEST_F(PackerTest, LargeFoldersShowProgress)
+{
+    const fs::path source = m_dir / "many";
+    for (std::size_t i = 0; i < kProgressMinFiles; ++i)
+        writeText(source / ("f" + std::to_string(i / 100)) / ("file" + std::to_string(i) + ".txt"), "x");
+    writeText(source / "index.htm", "start");
+    const std::string program = (m_dir / "many.bin").string();
+    const Outcome loud = runInProcess({"pack", source.string(), "--start", "index.htm", "--host", m_host, "-o", program});
+    ASSERT_EQ(loud.code, 0) << loud.err;
+    EXPECT_NE(loud.err.find(" of 501 files, 50%"), std::string::npos) << loud.err;
+    EXPECT_NE(loud.err.find("packed 501 of 501 files, 100%"), std::string::npos) << loud.err;
+
+    const Outcome quiet =
+        runInProcess({"pack", source.string(), "--start", "index.htm", "--host", m_host, "-o", program, "--quiet"});
+    ASSERT_EQ(quiet.code, 0);
+    EXPECT_EQ(quiet.err, "");
+
+    const Outcome small = runInProcess({"pack", (LMF_DEMO_APP_DIR), "--start", "index.htm", "--host", m_host, "-o", program});
+    EXPECT_EQ(small.err.find("%"), std::string::npos) << small.err;
+}
+
+TEST(ExtractionPath, StaysBelowTheFolder)
+{
+    const struct
+    {
+        const char *name;
+        const char *path;
+    } rows[] = {
+        {"a.htm", "/out/a.htm"},          {"images\\logo.gif", "/out/images/logo.gif"},
+        {"x/y\\z.txt", "/out/x/y/z.txt"}, {"a\\\\b", "/out/a/b"},
+        {"..\\a", ""},                    {"a\\..\\..\\b", ""},
+        {"\\a", ""},                      {"/a", ""},
+        {"C:\\a", ""},                    {".", ""},
+        {"", ""},                         {"a\\.\\b", ""},
+        {"...\\a", "/out/.../a"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(extractionPath("/out", row.name), row.path) << row.name;
+}
