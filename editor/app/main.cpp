@@ -1,21 +1,22 @@
+#include "editorform.h"
 #include "engineenvironment.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QWebEngineView>
+#include <QDir>
+#include <QStringList>
 
 int main(int argc, char **argv)
 {
     lmf::browser::prepareEngineEnvironment();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("lmf_template_editor"));
+    QApplication::setApplicationName(QStringLiteral("Lumaform Template Editor"));
+    const QString programFolder = QCoreApplication::applicationDirPath();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("LMF Template Editor"));
-    auto *browser = new QWebEngineView(&window);
-    window.setCentralWidget(browser);
-    window.resize(1024, 768);
-    browser->setUrl(QUrl(QStringLiteral("about:blank")));
+    // The command line is one project path; a path with spaces may come
+    // quoted or split into several arguments.
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    lmf::editor::EditorForm window(programFolder);
     window.show();
+    window.startUp(arguments.join(QLatin1Char(' ')));
     return app.exec();
 }

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "consolewindow.h"
+#include "editorstate.h"
+#include "keycommands.h"
+#include "statustexthandler.h"
+#include "templatedocument.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+class QAction;
+class QMenu;
+
+namespace lmf::browser {
+class WebBrowser;
+}
+namespace lmf::dialogs {
+class DialogService;
+}
+
+namespace lmf::editor {
+
+class ConsoleWindow;
+
+// The editor's main window: the browser showing the template, the menu bar,
+// the editor state, and the handler of the page's status texts.
+class EditorForm : public QMainWindow, public StatusTextHost
+{
+    Q_OBJECT
+public:
+    // `dialogs` answers every message box and dialog; tests pass a scripted
+    // one. Without it the window uses real Qt dialogs.
+    explicit EditorForm(const QString &programFolder, dialogs::DialogService *dialogs = nullptr,
+                        QWidget *parent = nullptr);
+    ~EditorForm() override;
+
+    // Start-up: opens the project named by `commandLine`, or a new project.
+    void startUp(const QString &commandLine);
+
+    EditorState &state() { return m_state; }
+    browser::WebBrowser &browser() { return *m_browser; }
+    TemplateDocument &model() { return *m_model; }
+    dialogs::DialogService &dialogs() { return *m_dialogs; }
+    const QString &programFolder() const { return m_programFolder; }
+    QAction *action(const QString &objectName) const;
+    QMenu *selectMenu() const { return m_selectMenu; }
+    QMenu *buttonLibraryMenu() const { return m_buttonLibraryMenu; }
+    ConsoleWindow *console() const { return m_console; }
+
+    // View commands.
+    void applyPageSize(int index);
+    // Runs the page-size item whose page width is `width`; other widths change nothing.
+    void applyPageSizeForWidth(int width);
+    void applyGridColour(int index); // 0 grey, 1 white, 2 black
+    void toggleGrid();
+    void toggleBrowserGuides();
+    void populateSelectMenu();
+    void unpopulateSelectMenu();
+    void chooseSelectEntry(QAction *entry);
+    void populateButtonLibraryMenu();
+    void chooseButtonLibrary(const QString &library);
+    void insertNewFrame();
+    void toggleConsole();
+    void closeConsole();
+    void showHelp();
+
+    // StatusTextHost: what the page's status texts ask of the window.
+    void printout(const QString &text) override;
+    void setPanelsSubdued(bool subdued) override;
+    void handleKeyCommand(int keyCode, int shift) override;
+    void displayProperties() override;
+    void recordAction(const QString &action, const QString &element, const QVariant &firstValue,
+                      const QVariant &secondValue) override;
+    void setFrameControlsLocked(bool locked) override;
+    void tickSelectMenu(const QString &id) override;
+
+    // Project commands.
+    void newProject();
+    void openProject();
+    void saveProject();
+    void saveProjectAs();
+    bool confirmThisAction();
+    void quit();
+
+    void setCaptionForProject();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    QAction *addItem(QMenu *menu, const QString &caption, const QString &name,
+                     const QKeySequence &shortcut = {});
+    void handleStatusText(const QString &text);
+    void layoutBrowser();
+    void clearEditor();
+    // Reads `path` into the cleared page; false (with a message shown) when
+    // reading stopped early.
+    bool loadProject(const QString &path);
+    bool writeProject(const QString &path);
+    void reportLoadFailure(const QString &message);
+    void runPanelKeyCommand(KeyCommand command);
+
+    QString m_programFolder;
+    std::unique_ptr<dialogs::DialogService> m_ownDialogs;
+    dialogs::DialogService *m_dialogs;
+    EditorState m_state;
+    browser::WebBrowser *m_browser;
+    std::unique_ptr<TemplateDocument> m_model;
+    std::unique_ptr<StatusTextHandler> m_statusHandler;
+    QPointer<ConsoleWindow> m_console;
+
+    QMenu *m_selectMenu = nullptr;
+    QMenu *m_buttonLibraryMenu = nullptr;
+    QList<QAction *> m_pageSizeItems;
+    QList<QAction *> m_gridColourItems;
+    bool m_closingAnswered = false;
+};
+
+} // namespace lmf::editor
