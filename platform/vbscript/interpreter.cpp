@@ -1,0 +1,877 @@
+#include "interpreter.h"
+
+#include "parser.h"
+
+namespace lmf::vbscript {
+
+// The engine's global code and procedures as an object for the host.
+class GlobalObject final : public Object
+{
+public:
+    explicit GlobalObject(std::shared_ptr<Interpreter *> in) : m_in(std::move(in)) {}
+    QString typeName() const override { return QStringLiteral("Object"); }
+    int memberId(const QString &name) override
+    {
+        return *m_in ? (*m_in)->globalMemberId(name) : kNoMember;
+    }
+    Value invoke(int id, Invoke kind, Args args) override
+    {
+        if (!*m_in)
+            throwError(ErrObjectRequired);
+        return (*m_in)->invokeGlobal(id, kind, args);
+    }
+
+private:
+    std::shared_ptr<Interpreter *> m_in;
+};
+
+// Makes a frame the current one for as long as it runs.
+struct FrameScope
+{
+    FrameScope(Interpreter &in, Frame *f) : m_in(in), m_saved(in.m_frame) { in.m_frame = f; }
+    ~FrameScope() { m_in.m_frame = m_saved; }
+    Interpreter &m_in;
+    Frame *m_saved;
+};
+
+namespace {
+
+struct DepthScope
+{
+    explicit DepthScope(int &d) : m_d(d) { ++m_d; }
+    ~DepthScope() { --m_d; }
+    int &m_d;
+};
+
+uintptr_t stackAddress()
+{
+    volatile char here = 0;
+    return reinterpret_cast<uintptr_t>(&here);
+}
+
+} // namespace
+
+// ---- ClassInstance ----
+
+ClassInstance::ClassInstance(std::shared_ptr<Interpreter *> in, const ClassDecl *cls)
+    : m_in(std::move(in)), m_cls(cls), m_name(cls->name)
+{
+    fields.resize(size_t(cls->fieldCount));
+}
+
+int ClassInstance::memberId(const QString &name)
+{
+    if (!m_in || !*m_in)
+        return kNoMember;
+    const int index = m_cls->memberIndex.value(name.toLower(), -1);
+    if (index < 0)
+        return kNoMember;
+    if (!m_cls->members[size_t(index)].isPublic && (*m_in)->currentClass() != m_cls)
+        return kNoMember;
+    return index + 1;
+}
+
+Value ClassInstance::invoke(int id, Invoke kind, Args args)
+{
+    if (!m_in || !*m_in)
+        throwError(ErrObjectRequired);
+    return (*m_in)->invokeMember(this, id, kind, args);
+}
+
+void ClassInstance::finalize()
+{
+    if (m_in && *m_in)
+        (*m_in)->terminate(this);
+}
+
+// ---- ErrObject ----
+
+namespace {
+enum ErrMember { ErrNumber = 0, ErrDescription = 1, ErrSource, ErrRaise, ErrClear, ErrHelpFile, ErrHelpContext };
+}
+
+int ErrObject::memberId(const QString &name)
+{
+    static const QHash<QString, int> ids = {
+        {QStringLiteral("number"), ErrNumber + 100}, {QStringLiteral("description"), ErrDescription},
+        {QStringLiteral("source"), ErrSource}, {QStringLiteral("raise"), ErrRaise},
+        {QStringLiteral("clear"), ErrClear}, {QStringLiteral("helpfile"), ErrHelpFile},
+        {QStringLiteral("helpcontext"), ErrHelpContext},
+    };
+    return ids.value(name.toLower(), kNoMember);
+}
+
+Value ErrObject::invoke(int id, Invoke kind, Args args)
+{
+    if (id == 100)
+        id = ErrNumber;   // Number is also the default member (id 0)
+    const bool put = kind != Invoke::Get;
+    switch (id) {
+    case ErrNumber:
+        if (put) {
+            number = toLong(*args.back());
+            return Value();
+        }
+        return Value::longValue(number);
+    case ErrDescription:
+        if (put) {
+            description = toStr(*args.back());
+            return Value();
+        }
+        return Value::string(description);
+    case ErrSource:
+        if (put) {
+            source = toStr(*args.back());
+            return Value();
+        }
+        return Value::string(source);
+    case ErrHelpFile:
+        return Value::string(QString());
+    case ErrHelpContext:
+        return Value::longValue(0);
+    case ErrClear:
+        number = 0;
+        description.clear();
+        source.clear();
+        return Value();
+    case ErrRaise: {
+        if (args.empty() || args[0]->isMissing())
+            throwError(ErrWrongArgCount);
+        RuntimeError e;
+        e.number = toLong(*args[0]);
+        e.source = args.size() > 1 && !args[1]->isMissing() ? toStr(*args[1]) : kRuntimeErrorSource;
+        if (args.size() > 2 && !args[2]->isMissing()) {
+            e.description = toStr(*args[2]);
+        } else {
+            e.description = errorText(e.number);
+            if (e.description.isEmpty())
+                e.description = QStringLiteral("Unknown runtime error");
+        }
+        throw e;
+    }
+    default:
+        throwError(ErrNoMember);
+    }
+}
+
+// ---- Interpreter ----
+
+Interpreter::Interpreter() : m_self(std::make_shared<Interpreter *>(this))
+{
+    m_err = new ErrObject;
+    m_err->addRef();
+    m_globalObject = new GlobalObject(m_self);
+    m_globalObject->addRef();
+}
+
+Interpreter::~Interpreter()
+{
+    // Variables first, while terminate handlers can still run.
+    for (Value &v : m_globals)
+        v.clear();
+    for (Value &v : m_namedItems)
+        v.clear();
+    *m_self = nullptr;
+    m_globals.clear();
+    m_err->release();
+    m_globalObject->release();
+}
+
+Object *Interpreter::globalObject()
+{
+    return m_globalObject;
+}
+
+void Interpreter::checkStack() const
+{
+    const uintptr_t here = stackAddress();
+    const uintptr_t used = here > m_stackBase ? here - m_stackBase : m_stackBase - here;
+    if (m_depth > kMaxCallDepth || used > kMaxStackBytes)
+        throwError(ErrOutOfStack);
+}
+
+const ClassDecl *Interpreter::currentClass() const
+{
+    return m_frame && m_frame->proc ? m_frame->proc->cls : nullptr;
+}
+
+void Interpreter::setErr(const RuntimeError &e)
+{
+    m_err->number = e.number;
+    m_err->description = e.description;
+    m_err->source = e.source;
+}
+
+void Interpreter::clearErr()
+{
+    m_err->number = 0;
+    m_err->description.clear();
+    m_err->source.clear();
+}
+
+void Interpreter::addNamedItem(const QString &name, const Value &object)
+{
+    const QString lname = name.toLower();
+    auto it = m_namedIndex.find(lname);
+    if (it != m_namedIndex.end()) {
+        m_namedItems[size_t(*it)] = object;
+        return;
+    }
+    m_namedIndex.insert(lname, int(m_namedItems.size()));
+    m_namedItems.push_back(object);
+    ++m_generation;
+}
+
+Value *Interpreter::addGlobal(const QString &lname, bool isConst)
+{
+    auto it = m_globalIndex.find(lname);
+    if (it != m_globalIndex.end())
+        return &m_globals[size_t(*it)];
+    if (int(m_globals.size()) >= kMaxGlobals)
+        throwError(ErrOutOfMemory);
+    m_globalIndex.insert(lname, int(m_globals.size()));
+    m_globals.emplace_back();
+    m_globalConst.push_back(isConst);
+    ++m_generation;
+    return &m_globals.back();
+}
+
+void Interpreter::resolve(IdentExpr *id, Scope &scope, bool optionExplicit)
+{
+    const QString &n = id->lname;
+    ProcDecl *p = scope.proc;
+    if (p) {
+        const bool selfCall = id->isCallee && p->returnsValue() && n == p->lname;
+        if (!selfCall) {
+            if (p->returnsValue() && n == p->lname) {
+                id->bind = Bind::Local;
+                id->index = 0;
+                return;
+            }
+            auto it = p->localNames.find(n);
+            if (it != p->localNames.end()) {
+                id->bind = Bind::Local;
+                id->index = *it;
+                id->isConst = p->constNames.contains(n);
+                return;
+            }
+        }
+        if (ClassDecl *cls = scope.cls) {
+            auto it = cls->memberIndex.find(n);
+            if (it != cls->memberIndex.end()) {
+                const ClassMember &m = cls->members[size_t(*it)];
+                if (m.kind == ClassMember::Field) {
+                    id->bind = Bind::Field;
+                    id->index = m.field;
+                } else {
+                    id->bind = Bind::Method;
+                    id->index = *it;
+                }
+                return;
+            }
+        }
+    }
+    if (auto it = m_globalIndex.find(n); it != m_globalIndex.end()) {
+        id->bind = Bind::Global;
+        id->global = &m_globals[size_t(*it)];
+        id->isConst = m_globalConst[size_t(*it)];
+        return;
+    }
+    if (ProcDecl *proc = m_procs.value(n)) {
+        id->bind = Bind::Proc;
+        id->proc = proc;
+        return;
+    }
+    if (n == QLatin1String("err")) {
+        id->bind = Bind::Constant;
+        id->constant = Value::object(m_err);
+        return;
+    }
+    if (auto it = m_namedIndex.find(n); it != m_namedIndex.end()) {
+        id->bind = Bind::NamedItem;
+        id->index = *it;
+        return;
+    }
+    if (findBuiltinConstant(n, id->constant)) {
+        id->bind = Bind::Constant;
+        id->isConst = true;
+        return;
+    }
+    if (const int b = findBuiltin(n); b >= 0) {
+        id->bind = Bind::Builtin;
+        id->index = b;
+        return;
+    }
+    if (p && !scope.noNewLocals) {
+        if (id->declareIfMissing) {
+            if (p->slotCount >= kMaxLocals)
+                throwError(ErrOutOfMemory);
+            p->localNames.insert(n, p->slotCount++);
+            id->bind = Bind::Local;
+            id->index = p->localNames.value(n);
+            return;
+        }
+        id->bind = Bind::Dynamic;
+        if (!optionExplicit) {
+            auto it = p->implicitNames.find(n);
+            if (it == p->implicitNames.end()) {
+                if (p->slotCount >= kMaxLocals)
+                    throwError(ErrOutOfMemory);
+                it = p->implicitNames.insert(n, p->slotCount++);
+            }
+            id->index = *it;
+        }
+        return;
+    }
+    if (id->declareIfMissing || !optionExplicit) {
+        id->bind = Bind::Global;
+        id->global = addGlobal(n, false);
+        return;
+    }
+    id->bind = Bind::Dynamic;
+    id->index = -1;
+}
+
+Value *Interpreter::dynamicRef(IdentExpr *id, Frame &f)
+{
+    if (id->missGeneration != m_generation) {
+        if (auto it = m_globalIndex.find(id->lname); it != m_globalIndex.end()) {
+            // Defined since this was read: bind for good.
+            id->bind = Bind::Global;
+            id->global = &m_globals[size_t(*it)];
+            id->isConst = m_globalConst[size_t(*it)];
+            return id->global;
+        }
+        if (m_procs.contains(id->lname) || m_namedIndex.contains(id->lname))
+            return nullptr;
+        id->missGeneration = m_generation;
+    }
+    if (id->index >= 0 && f.vars)
+        return f.vars[id->index];
+    return nullptr;
+}
+
+Value Interpreter::evalDynamic(IdentExpr *id, Frame &f)
+{
+    if (Value *v = dynamicRef(id, f))
+        return *v;
+    if (ProcDecl *proc = m_procs.value(id->lname))
+        return callProc(proc, {}, nullptr);
+    if (auto it = m_namedIndex.find(id->lname); it != m_namedIndex.end())
+        return m_namedItems[size_t(*it)];
+    throwError(ErrUndefined, id->name);
+}
+
+namespace {
+
+bool isPure(const Expr *e)
+{
+    switch (e->kind) {
+    case ExprKind::Literal:
+        return true;
+    case ExprKind::Ident: {
+        const Bind b = static_cast<const IdentExpr *>(e)->bind;
+        return b == Bind::Local || b == Bind::Global || b == Bind::Field || b == Bind::Constant;
+    }
+    case ExprKind::Paren:
+        return isPure(static_cast<const ParenExpr *>(e)->inner.get());
+    case ExprKind::Unary:
+        return isPure(static_cast<const UnaryExpr *>(e)->operand.get());
+    case ExprKind::Binary: {
+        auto *b = static_cast<const BinaryExpr *>(e);
+        return isPure(b->left.get()) && isPure(b->right.get());
+    }
+    case ExprKind::Call: {
+        auto *c = static_cast<const CallExpr *>(e);
+        if (c->callee->kind != ExprKind::Ident)
+            return false;
+        auto *id = static_cast<const IdentExpr *>(c->callee.get());
+        const bool ok = ((id->bind == Bind::Local || id->bind == Bind::Global || id->bind == Bind::Field))
+                        || (id->bind == Bind::Builtin && builtinAt(id->index).pure);
+        if (!ok)
+            return false;
+        for (const auto &a : c->args)
+            if (a && !isPure(a.get()))
+                return false;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void Interpreter::markAppends(Chunk &chunk)
+{
+    for (AssignStmt *s : chunk.appendCandidates) {
+        auto *target = static_cast<IdentExpr *>(s->target.get());
+        auto *left = static_cast<IdentExpr *>(static_cast<BinaryExpr *>(s->value.get())->left.get());
+        const bool variable = target->bind == Bind::Local || target->bind == Bind::Global || target->bind == Bind::Field;
+        const bool same = target->bind == left->bind && target->index == left->index && target->global == left->global;
+        s->appendInPlace = variable && same && !target->isConst
+                           && isPure(static_cast<BinaryExpr *>(s->value.get())->right.get());
+    }
+}
+
+void Interpreter::link(Chunk &chunk, const Frame *inside)
+{
+    const bool explicitNames = chunk.optionExplicit || m_optionExplicit;
+    for (auto &cls : chunk.classes)
+        m_classes.insert(cls->lname, cls.get());
+    for (auto &proc : chunk.procs)
+        m_procs.insert(proc->lname, proc.get());
+    for (const GlobalDecl &g : chunk.globals) {
+        const QString lname = g.name.toLower();
+        if (m_procs.value(lname) && !chunk.procs.empty()) {
+            for (auto &proc : chunk.procs)
+                if (proc->lname == lname)
+                    throw CompileError{ErrNameRedefined, g.line, 1};
+        }
+        addGlobal(lname, g.isConst);
+        if (g.isConst)
+            m_globalConst[size_t(m_globalIndex.value(lname))] = true;
+    }
+    ++m_generation;
+    Scope &top = *chunk.scopes.front();
+    if (inside && inside->proc) {
+        top.proc = const_cast<ProcDecl *>(inside->proc);
+        top.cls = inside->proc->cls;
+        top.noNewLocals = true;
+    }
+    for (auto &scope : chunk.scopes)
+        for (IdentExpr *id : scope->idents)
+            resolve(id, *scope, explicitNames);
+    markAppends(chunk);
+    if (chunk.optionExplicit)
+        m_optionExplicit = true;
+}
+
+std::unique_ptr<Chunk> Interpreter::compile(const QString &code, int firstLine, bool expression)
+{
+    Parser parser(code, firstLine);
+    return expression ? parser.parseExpressionChunk() : parser.parseProgram();
+}
+
+Flow Interpreter::execBlock(Frame &f, const Block &block)
+{
+    for (const StmtPtr &s : block) {
+        f.line = s->line;
+        Flow flow;
+        if (!f.resumeNext) {
+            flow = s->exec(f);
+        } else {
+            try {
+                flow = s->exec(f);
+            } catch (const RuntimeError &e) {
+                setErr(e);
+                continue;
+            }
+        }
+        if (flow != Flow::Normal)
+            return flow;
+    }
+    return Flow::Normal;
+}
+
+Value Interpreter::callProc(const ProcDecl *p, Args args, ClassInstance *me)
+{
+    if (args.size() != p->params.size())
+        throwError(ErrWrongArgCount, p->name);
+    checkInterrupt();
+    DepthScope depth(m_depth);
+    checkStack();
+    constexpr int kInline = 8;
+    const int n = p->slotCount;
+    Value inlineStore[kInline];
+    Value *inlinePtrs[kInline];
+    std::unique_ptr<Value[]> heapStore;
+    std::unique_ptr<Value *[]> heapPtrs;
+    Value *store = inlineStore;
+    Value **ptrs = inlinePtrs;
+    if (n > kInline) {
+        heapStore.reset(new Value[size_t(n)]);
+        heapPtrs.reset(new Value *[size_t(n)]);
+        store = heapStore.get();
+        ptrs = heapPtrs.get();
+    }
+    for (int i = 0; i < n; ++i)
+        ptrs[i] = &store[i];
+    for (size_t i = 0; i < p->params.size(); ++i) {
+        if (p->params[i].byRef && !args[i]->isMissing())
+            ptrs[i + 1] = args[i];
+        else
+            store[i + 1] = *args[i];
+    }
+    Value keepAlive = me ? Value::object(me) : Value();
+    Frame frame;
+    frame.in = this;
+    frame.vars = ptrs;
+    frame.me = me;
+    frame.proc = p;
+    frame.caller = m_frame;
+    frame.line = p->line;
+    FrameScope scope(*this, &frame);
+    try {
+        execBlock(frame, p->prologue);
+        execBlock(frame, p->body);
+    } catch (RuntimeError &e) {
+        if (!e.line)
+            e.line = frame.line;
+        e.trace.append(QStringLiteral("%1 (line %2)").arg(p->name).arg(frame.line));
+        throw;
+    }
+    return std::move(store[0]);
+}
+
+Value Interpreter::invokeMember(ClassInstance *inst, int id, Invoke kind, Args args)
+{
+    const ClassDecl *cls = inst->cls();
+    if (id == Object::kDefaultMember) {
+        if (cls->defaultMember < 0)
+            throwError(ErrNoMember);
+        id = cls->defaultMember + 1;
+    }
+    if (id < 1 || id > int(cls->members.size()))
+        throwError(ErrNoMember);
+    const ClassMember &m = cls->members[size_t(id - 1)];
+    switch (m.kind) {
+    case ClassMember::Field: {
+        Value &field = inst->fields[size_t(m.field)];
+        if (kind == Invoke::Get) {
+            if (args.empty())
+                return field;
+            if (field.isArray()) {
+                std::vector<int32_t> idx;
+                for (Value *a : args)
+                    idx.push_back(toLong(*a));
+                return field.arr()->at(idx);
+            }
+            if (field.isObject() && field.obj()) {
+                Value hold = field;
+                return hold.obj()->invoke(Object::kDefaultMember, Invoke::Get, args);
+            }
+            throwError(ErrTypeMismatch, m.name);
+        }
+        Value v = *args.back();
+        if (kind == Invoke::PutRef && !v.isObject())
+            throwError(ErrObjectRequired);
+        if (kind == Invoke::Put && v.isObject())
+            v = defaultValue(v);
+        if (args.size() == 1) {
+            field = std::move(v);
+            return Value();
+        }
+        if (!field.isArray())
+            throwError(ErrTypeMismatch, m.name);
+        std::vector<int32_t> idx;
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            idx.push_back(toLong(*args[i]));
+        field.arrForWrite()->at(idx) = std::move(v);
+        return Value();
+    }
+    case ClassMember::Method:
+        if (kind != Invoke::Get)
+            throwError(ErrIllegalAssignment, m.name);
+        return callProc(m.method, args, inst);
+    case ClassMember::Property:
+        if (kind == Invoke::Get) {
+            if (!m.get)
+                throwError(ErrNoMember, m.name);
+            return callProc(m.get, args, inst);
+        }
+        if (kind == Invoke::PutRef) {
+            if (!m.set)
+                throwError(ErrNoMember, m.name);
+            return callProc(m.set, args, inst), Value();
+        }
+        if (!m.let)
+            throwError(ErrNoMember, m.name);
+        callProc(m.let, args, inst);
+        return Value();
+    }
+    throwError(ErrNoMember);
+}
+
+void Interpreter::terminate(ClassInstance *inst)
+{
+    const ProcDecl *t = inst->cls()->terminate;
+    if (!t)
+        return;
+    try {
+        callProc(t, {}, inst);
+    } catch (const RuntimeError &) {
+        // Errors in Class_Terminate are dropped, as the object is going anyway.
+    }
+}
+
+Value Interpreter::newInstance(const QString &lname, const QString &name)
+{
+    const ClassDecl *cls = m_classes.value(lname);
+    if (!cls)
+        throwError(ErrClassNotDefined, name);
+    auto *inst = new ClassInstance(m_self, cls);
+    Value v = Value::object(inst);
+    for (const auto &[field, counts] : cls->fieldArrays) {
+        if (counts.empty()) {
+            inst->fields[size_t(field)] = Value::array(new ArrayData);
+        } else {
+            ArrayData *a = ArrayData::create(counts);
+            a->fixed = true;
+            inst->fields[size_t(field)] = Value::array(a);
+        }
+    }
+    if (cls->initialize)
+        callProc(cls->initialize, {}, inst);
+    return v;
+}
+
+Value Interpreter::callBuiltin(int index, Args args)
+{
+    const BuiltinInfo &b = builtinAt(index);
+    if (int(args.size()) < b.minArgs || int(args.size()) > b.maxArgs)
+        throwError(ErrWrongArgCount, QString::fromLatin1(b.name));
+    return b.fn(*this, args);
+}
+
+// ---- running code ----
+
+void Interpreter::fail(const CompileError &e)
+{
+    m_lastError = ScriptError();
+    m_lastError.number = e.number;
+    m_lastError.description = errorText(e.number);
+    m_lastError.source = kCompileErrorSource;
+    m_lastError.line = e.line;
+    m_lastError.column = e.column;
+    m_lastError.compileError = true;
+}
+
+void Interpreter::fail(const RuntimeError &e, const Frame &frame)
+{
+    m_lastError = ScriptError();
+    m_lastError.number = e.number;
+    m_lastError.description = e.description;
+    m_lastError.source = e.source;
+    m_lastError.line = e.line ? e.line : frame.line;
+    m_lastError.trace = e.trace;
+}
+
+void Interpreter::failInterrupted(const Frame &frame)
+{
+    m_lastError = ScriptError();
+    m_lastError.number = ErrInterrupted;
+    m_lastError.description = errorText(ErrInterrupted);
+    m_lastError.source = kRuntimeErrorSource;
+    m_lastError.line = frame.line;
+}
+
+void Interpreter::runChunk(Chunk &chunk, Frame &frame)
+{
+    execBlock(frame, chunk.prologue);
+    execBlock(frame, chunk.body);
+}
+
+void Interpreter::keepOrDrop(std::unique_ptr<Chunk> chunk)
+{
+    if (chunk->keep())
+        m_chunks.push_back(std::move(chunk));
+}
+
+bool Interpreter::run(const QString &code, int firstLine)
+{
+    std::unique_ptr<Chunk> chunk;
+    try {
+        chunk = compile(code, firstLine, false);
+        link(*chunk, nullptr);
+    } catch (const CompileError &e) {
+        fail(e);
+        return false;
+    } catch (const RuntimeError &e) {
+        fail(CompileError{e.number, 0, 0});
+        return false;
+    }
+    Frame frame;
+    frame.in = this;
+    frame.caller = m_frame;
+    if (m_depth == 0)
+        m_stackBase = stackAddress();
+    FrameScope scope(*this, &frame);
+    bool ok = true;
+    try {
+        runChunk(*chunk, frame);
+    } catch (const RuntimeError &e) {
+        fail(e, frame);
+        ok = false;
+    } catch (const Interrupted &) {
+        failInterrupted(frame);
+        ok = false;
+    }
+    keepOrDrop(std::move(chunk));
+    return ok;
+}
+
+Value Interpreter::evalText(const QString &text)
+{
+    checkStack();
+    std::unique_ptr<Chunk> chunk;
+    try {
+        chunk = compile(text, 1, true);
+        link(*chunk, m_frame);
+    } catch (const CompileError &e) {
+        throw RuntimeError{e.number, errorText(e.number), kCompileErrorSource, 0, {}};
+    }
+    DepthScope depth(m_depth);
+    Frame &f = *m_frame;
+    return chunk->expression->eval(f);
+}
+
+void Interpreter::executeText(const QString &text, bool global)
+{
+    checkStack();
+    std::unique_ptr<Chunk> chunk;
+    try {
+        chunk = compile(text, 1, false);
+        link(*chunk, global ? nullptr : m_frame);
+    } catch (const CompileError &e) {
+        throw RuntimeError{e.number, errorText(e.number), kCompileErrorSource, 0, {}};
+    }
+    DepthScope depth(m_depth);
+    if (global || !m_frame) {
+        Frame frame;
+        frame.in = this;
+        frame.caller = m_frame;
+        FrameScope scope(*this, &frame);
+        runChunk(*chunk, frame);
+    } else {
+        // Runs inside the calling procedure, seeing its variables.
+        Frame &f = *m_frame;
+        const int line = f.line;
+        runChunk(*chunk, f);
+        f.line = line;
+    }
+    keepOrDrop(std::move(chunk));
+}
+
+bool Interpreter::hasProcedure(const QString &name) const
+{
+    return m_procs.contains(name.toLower());
+}
+
+bool Interpreter::call(const QString &name, const std::vector<Value> &args, Value *result)
+{
+    std::vector<Value> copies(args);
+    std::vector<Value *> ptrs;
+    for (Value &v : copies)
+        ptrs.push_back(&v);
+    Frame frame;
+    frame.in = this;
+    frame.caller = m_frame;
+    if (m_depth == 0)
+        m_stackBase = stackAddress();
+    FrameScope scope(*this, &frame);
+    try {
+        const ProcDecl *p = m_procs.value(name.toLower());
+        if (!p)
+            throwError(ErrSubNotDefined, name);
+        Value r = callProc(p, Args(ptrs.data(), ptrs.size()), nullptr);
+        if (result)
+            *result = std::move(r);
+        return true;
+    } catch (const RuntimeError &e) {
+        fail(e, frame);
+    } catch (const Interrupted &) {
+        failInterrupted(frame);
+    }
+    return false;
+}
+
+bool Interpreter::hasGlobal(const QString &name) const
+{
+    return m_globalIndex.contains(name.toLower());
+}
+
+bool Interpreter::getGlobal(const QString &name, Value &out) const
+{
+    auto it = m_globalIndex.find(name.toLower());
+    if (it == m_globalIndex.end())
+        return false;
+    out = m_globals[size_t(*it)];
+    return true;
+}
+
+bool Interpreter::setGlobal(const QString &name, const Value &value)
+{
+    auto it = m_globalIndex.find(name.toLower());
+    if (it == m_globalIndex.end() || m_globalConst[size_t(*it)])
+        return false;
+    m_globals[size_t(*it)] = value;
+    return true;
+}
+
+int Interpreter::globalMemberId(const QString &name)
+{
+    const QString lname = name.toLower();
+    if (lname.startsWith(QLatin1Char(' ')))
+        return Object::kNoMember;
+    if (!m_globalIndex.contains(lname) && !m_procs.contains(lname))
+        return Object::kNoMember;
+    auto it = m_dispIds.find(lname);
+    if (it != m_dispIds.end())
+        return *it;
+    m_dispNames.push_back(lname);
+    const int id = int(m_dispNames.size());
+    m_dispIds.insert(lname, id);
+    return id;
+}
+
+Value Interpreter::invokeGlobal(int id, Invoke kind, Args args)
+{
+    if (id < 1 || id > int(m_dispNames.size()))
+        throwError(ErrNoMember);
+    const QString &lname = m_dispNames[size_t(id - 1)];
+    if (auto it = m_globalIndex.find(lname); it != m_globalIndex.end()) {
+        Value &g = m_globals[size_t(*it)];
+        if (kind == Invoke::Get) {
+            if (args.empty())
+                return g;
+            if (g.isArray()) {
+                std::vector<int32_t> idx;
+                for (Value *a : args)
+                    idx.push_back(toLong(*a));
+                return g.arr()->at(idx);
+            }
+            throwError(ErrTypeMismatch);
+        }
+        if (m_globalConst[size_t(*it)])
+            throwError(ErrIllegalAssignment, lname);
+        if (args.size() != 1)
+            throwError(ErrWrongArgCount);
+        g = *args.back();
+        return Value();
+    }
+    const ProcDecl *p = m_procs.value(lname);
+    if (!p || kind != Invoke::Get)
+        throwError(ErrNoMember);
+    Frame frame;
+    frame.in = this;
+    frame.caller = m_frame;
+    if (m_depth == 0)
+        m_stackBase = stackAddress();
+    FrameScope scope(*this, &frame);
+    // Callers outside see errors as values they can report; ByRef stays local.
+    std::vector<Value> copies;
+    copies.reserve(args.size());
+    std::vector<Value *> ptrs;
+    for (Value *a : args) {
+        copies.push_back(*a);
+        ptrs.push_back(&copies.back());
+    }
+    try {
+        return callProc(p, Args(ptrs.data(), ptrs.size()), nullptr);
+    } catch (Interrupted &) {
+        throwError(ErrInterrupted);
+    }
+}
+
+} // namespace lmf::vbscript

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "ast.h"
+#include "errors.h"
+#include "scanner.h"
+#include "value.h"
+
+#include <QHash>
+#include <QString>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lmf::vbscript {
+
+class Interpreter;
+class ErrObject;
+class GlobalObject;
+
+inline constexpr int kMaxCallDepth = 3000;
+inline constexpr std::size_t kMaxStackBytes = std::size_t(3) << 20;   // native stack a run may use
+inline constexpr int kMaxGlobals = 1 << 16;
+inline constexpr int kMaxLocals = 1 << 15;
+
+// MsgBox and InputBox go through the host, which owns the window. Without a
+// handler MsgBox answers vbOK and InputBox answers as if cancelled.
+struct DialogHandler
+{
+    std::function<int(const QString &prompt, int buttons, const QString &title)> messageBox;
+    std::function<std::optional<QString>(const QString &prompt, const QString &title, const QString &defaultText)>
+        inputBox;
+};
+
+// An instance of a script class.
+class ClassInstance final : public Object
+{
+public:
+    ClassInstance(std::shared_ptr<Interpreter *> in, const ClassDecl *cls);
+    QString typeName() const override { return m_name; }
+    int memberId(const QString &name) override;
+    Value invoke(int id, Invoke kind, Args args) override;
+
+    const ClassDecl *cls() const { return m_cls; }
+    std::vector<Value> fields;
+
+protected:
+    void finalize() override;
+
+private:
+    std::shared_ptr<Interpreter *> m_in;   // cleared when the interpreter goes
+    const ClassDecl *m_cls;
+    QString m_name;
+};
+
+// The tree-walking evaluator and everything a script run needs: global
+// variables, procedures, classes, named items, the Err object.
+class Interpreter
+{
+public:
+    Interpreter();
+    ~Interpreter();
+    Interpreter(const Interpreter &) = delete;
+    Interpreter &operator=(const Interpreter &) = delete;
+
+    // Parses the text, adds its procedures, classes and variables and runs
+    // its global code. On failure returns false and fills lastError().
+    bool run(const QString &code, int firstLine = 1);
+    const ScriptError &lastError() const { return m_lastError; }
+
+    void addNamedItem(const QString &name, const Value &object);
+    bool hasProcedure(const QString &name) const;
+    // Calls a global Sub or Function by name; false with lastError() on failure.
+    bool call(const QString &name, const std::vector<Value> &args, Value *result = nullptr);
+    bool hasGlobal(const QString &name) const;
+    bool getGlobal(const QString &name, Value &out) const;
+    bool setGlobal(const QString &name, const Value &value);
+    // Global functions and variables as an object (dispatch style).
+    Object *globalObject();
+
+    // Safe from any thread; the running script stops with ErrInterrupted.
+    void interrupt() { m_interrupt.store(true, std::memory_order_relaxed); }
+    void clearInterrupt() { m_interrupt.store(false, std::memory_order_relaxed); }
+
+    DialogHandler dialogs;
+    // CreateObject: returns the object or throws RuntimeError.
+    std::function<Value(const QString &progId)> objectFactory;
+
+    // ---- used by the evaluator and the runtime library ----
+    void checkInterrupt() const
+    {
+        if (m_interrupt.load(std::memory_order_relaxed))
+            throw Interrupted{};
+    }
+    void checkStack() const;
+    Flow execBlock(Frame &f, const Block &block);
+    Value callProc(const ProcDecl *proc, Args args, ClassInstance *me);
+    Value invokeMember(ClassInstance *inst, int id, Invoke kind, Args args);
+    void terminate(ClassInstance *inst);
+    Value newInstance(const QString &lname, const QString &name);
+    Value callBuiltin(int index, Args args);
+    const Value &namedItem(int index) const { return m_namedItems[size_t(index)]; }
+    Value evalDynamic(IdentExpr *id, Frame &f);
+    Value *dynamicRef(IdentExpr *id, Frame &f);
+    Frame *currentFrame() const { return m_frame; }
+    const ClassDecl *currentClass() const;
+    void setErr(const RuntimeError &e);
+    void clearErr();
+    ErrObject *errObject() const { return m_err; }
+
+    // Eval, Execute and ExecuteGlobal.
+    Value evalText(const QString &text);
+    void executeText(const QString &text, bool global);
+
+    // The global object's members.
+    int globalMemberId(const QString &name);
+    Value invokeGlobal(int id, Invoke kind, Args args);
+
+    // Rnd's generator state.
+    uint32_t rndSeed = 327680;
+    float rndLast = 0;
+
+private:
+    friend struct FrameScope;
+    std::unique_ptr<Chunk> compile(const QString &code, int firstLine, bool expression);
+    void link(Chunk &chunk, const Frame *inside);
+    void resolve(IdentExpr *id, Scope &scope, bool optionExplicit);
+    Value *addGlobal(const QString &lname, bool isConst);
+    void markAppends(Chunk &chunk);
+    void runChunk(Chunk &chunk, Frame &frame);
+    void fail(const CompileError &e);
+    void fail(const RuntimeError &e, const Frame &frame);
+    void failInterrupted(const Frame &frame);
+    void keepOrDrop(std::unique_ptr<Chunk> chunk);
+
+    std::shared_ptr<Interpreter *> m_self;
+    std::atomic<bool> m_interrupt{false};
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    std::deque<Value> m_globals;
+    QHash<QString, int> m_globalIndex;
+    std::vector<bool> m_globalConst;
+    QHash<QString, ProcDecl *> m_procs;
+    QHash<QString, ClassDecl *> m_classes;
+    QHash<QString, int> m_namedIndex;
+    std::vector<Value> m_namedItems;
+    QHash<QString, int> m_dispIds;
+    std::vector<QString> m_dispNames;
+    uint32_t m_generation = 1;
+    bool m_optionExplicit = false;
+    ErrObject *m_err = nullptr;
+    GlobalObject *m_globalObject = nullptr;
+    Frame *m_frame = nullptr;
+    int m_depth = 0;
+    uintptr_t m_stackBase = 0;
+    ScriptError m_lastError;
+};
+
+// The runtime library.
+using BuiltinFn = Value (*)(Interpreter &, Args);
+struct BuiltinInfo
+{
+    const char *name;
+    int minArgs;
+    int maxArgs;
+    BuiltinFn fn;
+    bool pure;   // cannot run script code or change variables
+};
+int findBuiltin(const QString &lname);
+const BuiltinInfo &builtinAt(int index);
+bool findBuiltinConstant(const QString &lname, Value &out);
+
+// The Err object.
+class ErrObject final : public Object
+{
+public:
+    QString typeName() const override { return QStringLiteral("ErrObject"); }
+    int memberId(const QString &name) override;
+    Value invoke(int id, Invoke kind, Args args) override;
+    int number = 0;
+    QString description;
+    QString source;
+};
+
+} // namespace lmf::vbscript
