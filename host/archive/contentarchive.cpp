@@ -3,6 +3,7 @@
 #include "resourceblockformat.h"
 #include "streamcodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lmf::archive {
@@ -30,6 +31,17 @@ std::string_view storedName(const std::uint8_t *record)
     return {name, length};
 }
 
+// FNV-1a over the name as find compares it.
+std::uint64_t foldedHash(std::string_view name)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= std::uint8_t(foldForFind(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 } // namespace
 
 ContentArchive::ContentArchive() : ContentArchive(directoryKey(), entryKey()) {}
@@ -46,6 +58,8 @@ void ContentArchive::close()
     m_dataName = 0;
     m_directory.clear();
     m_directory.shrink_to_fit();
+    m_nameIndex.clear();
+    m_nameIndex.shrink_to_fit();
     m_entryCount = 0;
     m_servingMode = 0;
 }
@@ -94,6 +108,10 @@ bool ContentArchive::open(const ResourceSource &module, std::uint32_t directoryN
     m_directory.assign(decoded->data(), decoded->data() + directorySize);
     m_entryCount = count;
     m_servingMode = readU32(header + kHeaderServingMode);
+    m_nameIndex.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        m_nameIndex.emplace_back(foldedHash(storedName(entryRecord(i))), i);
+    std::sort(m_nameIndex.begin(), m_nameIndex.end());
     m_module = &module;
     m_directoryName = directoryName;
     m_dataName = dataName;
@@ -166,9 +184,13 @@ int ContentArchive::find(std::string_view name) const
     // A stored name fills at most the whole field; longer names cannot match.
     if (m_entryCount == 0 || name.size() > kNameSize)
         return -1;
-    for (std::uint32_t i = 0; i < m_entryCount; ++i) {
-        if (namesMatch(storedName(entryRecord(i)), name))
-            return int(i);
+    // Equal names share a hash; candidates come in index order, so the first
+    // that really matches is the lowest index, as a walk from 0 would give.
+    const std::uint64_t hash = foldedHash(name);
+    auto it = std::lower_bound(m_nameIndex.begin(), m_nameIndex.end(), std::make_pair(hash, std::uint32_t(0)));
+    for (; it != m_nameIndex.end() && it->first == hash; ++it) {
+        if (namesMatch(storedName(entryRecord(it->second)), name))
+            return int(it->second);
     }
     return -1;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lmf::archive {
@@ -83,6 +84,9 @@ private:
     std::uint32_t m_directoryName = 0;
     std::uint32_t m_dataName = 0;
     std::vector<std::uint8_t> m_directory;
+    // (hash of the folded name, index), ordered: find looks names up here
+    // instead of walking every entry, and still answers with the first match.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_nameIndex;
     std::uint32_t m_entryCount = 0;
     std::uint32_t m_servingMode = 0;
     std::string m_error;

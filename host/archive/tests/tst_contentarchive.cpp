@@ -315,3 +315,22 @@ TEST(ArchiveWriterTest, LongestNameIsFoundAndLongerIsNot)
     EXPECT_EQ(archive.find(longest), 1);
     EXPECT_EQ(archive.find(longest + "n"), -1);
 }
+
+TEST(ContentArchiveFind, EveryNameOfALargeArchiveIsFoundAtItsIndex)
+{
+    std::vector<TestFile> files;
+    for (int i = 0; i < 3000; ++i)
+        files.push_back({"Folder" + std::to_string(i % 37) + "\\Page" + std::to_string(i) + ".htm", "x"});
+    MemoryResources resources = buildArchive(files);
+    ContentArchive archive;
+    ASSERT_TRUE(archive.open(resources));
+    int wrong = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string query = files[i].name;
+        for (char &c : query)
+            c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+        wrong += archive.find(query) != i;
+        wrong += archive.find(query + "x") != -1;
+    }
+    EXPECT_EQ(wrong, 0);
+}
