@@ -1,0 +1,51 @@
+#pragma once
+
+#include "elementrecord.h"
+#include "exportsettings.h"
+#include "generalfunctions.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace lmf::dialogs {
+class DialogService;
+}
+
+namespace lmf::editor {
+
+// Writes a template package: the folder, the four generated texts and the
+// image copies, in the package's order. Text files are replaced without
+// asking; copies go through the overwrite prompt, whose "Yes To All" and
+// "No To All" hold for the whole run of the editor. A file that cannot be
+// written or copied is reported by the file helpers and the export goes on;
+// any other failure shows the general failure message and stops the export,
+// leaving what was written in place.
+class PackageWriter
+{
+public:
+    // Reads the document once; called after the package folder exists.
+    using DocumentReader = std::function<QList<ElementRecord>()>;
+
+    PackageWriter(dialogs::DialogService &dialogs, generalFunctions::ConsoleSink console, QString programFolder,
+                  ExportSettings settings);
+
+    // Exports template `name` into `folder` (the package goes to
+    // folder/name) with the images of `buttonLibrary`. Returns true when
+    // every step was carried out (individual files may still have failed
+    // and been reported).
+    bool write(const QString &folder, const QString &name, const QString &buttonLibrary,
+               const DocumentReader &readDocument);
+
+private:
+    void writeFiles(const QString &packageFolder, const QString &name, const QString &buttonLibrary,
+                    const DocumentReader &readDocument);
+
+    dialogs::DialogService &m_dialogs;
+    generalFunctions::ConsoleSink m_console;
+    QString m_programFolder;
+    ExportSettings m_settings;
+};
+
+} // namespace lmf::editor
