@@ -1,0 +1,246 @@
+#include "documenterror.h"
+#include "exportrules.h"
+#include "goldenfiles.h"
+#include "packagewriter.h"
+#include "scripteddialogservice.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace lmf::editor;
+using lmf::dialogs::ScriptedDialogService;
+
+namespace {
+
+class PackageWriterTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        put(QStringLiteral("Editor/images/buttons/black_glass/button_a.gif"), "A1");
+        put(QStringLiteral("Editor/images/buttons/black_glass/button_b.gif"), "B1");
+        QDir().mkpath(dir.filePath(QStringLiteral("Editor/images/buttons/black_glass/sub")));
+        put(QStringLiteral("Editor/images/buttons/steel_blue/other.gif"), "O1");
+        put(QStringLiteral("Editor/images/thmb-template.jpg"), "T1");
+        put(QStringLiteral("pics/sky.jpg"), "S1");
+        put(QStringLiteral("pics/viewer.jpg"), "V1");
+        QDir().mkpath(out());
+
+        // The sample document, with two of its images on disk; the third
+        // (a Windows path) is missing here.
+        records = exporttest::loadRecords(QStringLiteral("sample/document.json"));
+        record("frame#Main_Heading_Text").backgroundImage = QStringLiteral("url(%1)").arg(dir.filePath("pics/sky.jpg"));
+        record("frame#Viewer").backgroundImage = QStringLiteral("url(%1)").arg(dir.filePath("pics/viewer.jpg"));
+    }
+
+    void put(const QString &relative, const QByteArray &content)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray content(const QString &relative) const
+    {
+        QFile file(dir.filePath(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    ElementRecord &record(const char *id)
+    {
+        for (ElementRecord &r : records) {
+            if (r.id == QLatin1String(id))
+                return r;
+        }
+        throw std::logic_error(id);
+    }
+
+    QString out() const { return dir.filePath(QStringLiteral("out")); }
+    QString program() const { return dir.filePath(QStringLiteral("Editor")); }
+
+    bool exportAs(const QString &name, const QString &folder = QString())
+    {
+        ExportSettings settings;
+        settings.supportEmail = QStringLiteral("help@example.org");
+        PackageWriter writer(dialogs, [this](const QString &line) { console.append(line); }, program(), settings);
+        return writer.write(folder.isEmpty() ? out() : folder, name, QStringLiteral("black_glass"), [this] {
+            ++reads;
+            if (readFailure)
+                throw lmf::browser::DocumentError(QStringLiteral("The page did not answer"));
+            return records;
+        });
+    }
+
+    // Files of the package, relative to it, sorted.
+    QStringList packageFiles(const QString &name) const
+    {
+        const QString root = QDir(out()).filePath(name);
+        QStringList files;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(root).relativeFilePath(it.next()));
+        files.sort();
+        return files;
+    }
+
+    QStringList overwritePrompts() const
+    {
+        QStringList paths;
+        for (const auto &prompt : dialogs.prompts()) {
+            if (prompt.kind == ScriptedDialogService::Kind::Overwrite)
+                paths.append(QDir(out()).relativeFilePath(prompt.text));
+        }
+        return paths;
+    }
+
+    void changeSources()
+    {
+        put(QStringLiteral("pics/sky.jpg"), "S2");
+        put(QStringLiteral("Editor/images/buttons/black_glass/button_a.gif"), "A2");
+        put(QStringLiteral("Editor/images/buttons/black_glass/button_b.gif"), "B2");
+        put(QStringLiteral("Editor/images/thmb-template.jpg"), "T2");
+    }
+
+    // Starts a table row afresh: no package, the first sources, a new prompt memory.
+    void reset()
+    {
+        QDir(out()).removeRecursively();
+        dialogs = ScriptedDialogService();
+        console.clear();
+        reads = 0;
+        readFailure = false;
+        SetUp();
+    }
+
+    QTemporaryDir dir;
+    QList<ElementRecord> records;
+    ScriptedDialogService dialogs;
+    QStringList console;
+    int reads = 0;
+    bool readFailure = false;
+};
+
+} // namespace
+
+TEST_F(PackageWriterTest, FirstExportWritesThePackage)
+{
+    ASSERT_TRUE(exportAs(QStringLiteral("Harbour")));
+    EXPECT_EQ(reads, 1); // one read of the document for all four texts and the images
+    // No Viewer image, nothing for the missing logo.gif, no library subfolder.
+    EXPECT_EQ(packageFiles(QStringLiteral("Harbour")),
+              (QStringList{"Harbour.js", "Harbour.xml", "Images/button_a.gif", "Images/button_b.gif",
+                           "Images/sky.jpg", "Layout.css", "Look.css", "thmb-template.jpg"}));
+    for (const char *file : {"Layout.css", "Look.css", "Harbour.xml", "Harbour.js"}) {
+        EXPECT_EQ(exporttest::fileText(QDir(out()).filePath(QStringLiteral("Harbour/") + QLatin1String(file))),
+                  exporttest::fileText(exporttest::goldenPath(QStringLiteral("sample/") + QLatin1String(file))))
+            << file;
+    }
+    EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/sky.jpg")), "S1");
+    EXPECT_EQ(content(QStringLiteral("out/Harbour/thmb-template.jpg")), "T1");
+    EXPECT_TRUE(dialogs.prompts().isEmpty()) << dialogs.prompts().first().text.toStdString();
+    EXPECT_TRUE(console.isEmpty());
+}
+
+TEST_F(PackageWriterTest, SecondExportAsksForEachExistingImage)
+{
+    ASSERT_TRUE(exportAs(QStringLiteral("Harbour")));
+    changeSources();
+    record("frame#Viewer").width = QStringLiteral("828px");
+    for (int answer : {1, 3, 1, 3}) // Yes, No, Yes, No
+        dialogs.queueOverwrite(answer);
+
+    ASSERT_TRUE(exportAs(QStringLiteral("Harbour")));
+    // The text files are replaced without a question; the copies ask in package order.
+    EXPECT_EQ(overwritePrompts(), (QStringList{"Harbour/Images/sky.jpg", "Harbour/Images/button_a.gif",
+                                               "Harbour/Images/button_b.gif", "Harbour/thmb-template.jpg"}));
+    EXPECT_EQ(dialogs.prompts().size(), 4);
+    EXPECT_TRUE(content(QStringLiteral("out/Harbour/Harbour.xml")).contains("value=\"828\""));
+    EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/sky.jpg")), "S2");
+    EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/button_a.gif")), "A1");
+    EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/button_b.gif")), "B2");
+    EXPECT_EQ(content(QStringLiteral("out/Harbour/thmb-template.jpg")), "T1");
+}
+
+TEST_F(PackageWriterTest, ToAllAnswersHoldForLaterExports)
+{
+    const struct {
+        int answer;
+        const char *kept; // contents of the images after both later exports
+    } rows[] = {{4, "1"}, {2, "2"}}; // No To All keeps, Yes To All replaces
+    for (const auto &row : rows) {
+        reset();
+        ASSERT_TRUE(exportAs(QStringLiteral("Harbour")));
+        changeSources();
+        dialogs.queueOverwrite(row.answer);
+        ASSERT_TRUE(exportAs(QStringLiteral("Harbour")));
+        EXPECT_EQ(overwritePrompts(), QStringList{"Harbour/Images/sky.jpg"}) << row.answer;
+
+        dialogs.clearPrompts();
+        ASSERT_TRUE(exportAs(QStringLiteral("Harbour")));
+        EXPECT_TRUE(dialogs.prompts().isEmpty()) << row.answer;
+        const QByteArray suffix(row.kept);
+        EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/sky.jpg")), "S" + suffix);
+        EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/button_a.gif")), "A" + suffix);
+        EXPECT_EQ(content(QStringLiteral("out/Harbour/thmb-template.jpg")), "T" + suffix);
+    }
+}
+
+TEST_F(PackageWriterTest, MissingFolderStopsBeforeAnything)
+{
+    EXPECT_FALSE(exportAs(QStringLiteral("Harbour"), dir.filePath(QStringLiteral("gone"))));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Error: This folder doesn't seem to exist"});
+    EXPECT_EQ(reads, 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+}
+
+TEST_F(PackageWriterTest, OtherFailuresStopWithTheGeneralMessage)
+{
+    const QString general = exportRules::failureMessage(QStringLiteral("help@example.org"));
+    const struct {
+        const char *name;
+        std::function<void(PackageWriterTest &)> arrange;
+        QStringList leftInPackage;
+    } rows[] = {
+        {"no Viewer frame: the descriptor cannot be made",
+         [](PackageWriterTest &t) { t.records.removeIf([](const ElementRecord &r) { return r.id == "frame#Viewer"; }); },
+         {}},
+        {"no body: Look.css cannot be made, the files before it stay",
+         [](PackageWriterTest &t) { t.records.removeIf([](const ElementRecord &r) { return r.id == "bodyId"; }); },
+         {"Harbour.xml", "Layout.css"}},
+        {"the page does not answer", [](PackageWriterTest &t) { t.readFailure = true; }, {}},
+    };
+    for (const auto &row : rows) {
+        reset();
+        row.arrange(*this);
+        EXPECT_FALSE(exportAs(QStringLiteral("Harbour"))) << row.name;
+        EXPECT_EQ(dialogs.messages(), QStringList{general}) << row.name;
+        EXPECT_TRUE(QFileInfo(QDir(out()).filePath(QStringLiteral("Harbour"))).isDir()) << row.name;
+        EXPECT_EQ(packageFiles(QStringLiteral("Harbour")), row.leftInPackage) << row.name;
+        ASSERT_EQ(console.size(), 1) << row.name;
+        EXPECT_TRUE(console[0].startsWith(QStringLiteral("Export failed: "))) << row.name;
+    }
+
+    // A file where the package folder should be is left alone.
+    reset();
+    put(QStringLiteral("out/Plain"), "keep");
+    EXPECT_FALSE(exportAs(QStringLiteral("Plain")));
+    EXPECT_EQ(dialogs.messages(), QStringList{general});
+    EXPECT_EQ(content(QStringLiteral("out/Plain")), "keep");
+}
+
+TEST_F(PackageWriterTest, AFileThatCannotBeWrittenIsReportedAndTheExportGoesOn)
+{
+    QDir().mkpath(QDir(out()).filePath(QStringLiteral("Harbour/Layout.css")));
+    EXPECT_TRUE(exportAs(QStringLiteral("Harbour")));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(
+        QStringLiteral("Error creating file:") + QDir(out()).filePath(QStringLiteral("Harbour/Layout.css")) + "\r\nDescription:"))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_EQ(packageFiles(QStringLiteral("Harbour")),
+              (QStringList{"Harbour.js", "Harbour.xml", "Images/button_a.gif", "Images/button_b.gif",
+                           "Images/sky.jpg", "Look.css", "thmb-template.jpg"}));
+}
