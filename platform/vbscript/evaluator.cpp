@@ -213,6 +213,11 @@ Value CallExpr::eval(Frame &f)
                 return indexInto(f, Value(*v), args);
             if (id->bind != Bind::Dynamic)
                 return eval(f);
+            // A procedure or item defined after this was read (ExecuteGlobal).
+            if (const ProcDecl *p = f.in->findProc(id->lname)) {
+                ArgBuffer buf(f, args);
+                return f.in->callProc(p, buf.args(), nullptr);
+            }
             break;
         }
         case Bind::Proc: {

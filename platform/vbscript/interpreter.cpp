@@ -302,6 +302,12 @@ void Interpreter::resolve(IdentExpr *id, Scope &scope, bool optionExplicit)
         id->index = b;
         return;
     }
+    if (id->isCallee && !id->declareIfMissing) {
+        // f(x) of an unknown name: a procedure that may be defined later.
+        id->bind = Bind::Dynamic;
+        id->index = -1;
+        return;
+    }
     if (p && !scope.noNewLocals) {
         if (id->declareIfMissing) {
             if (p->slotCount >= kMaxLocals)
@@ -680,6 +686,10 @@ void Interpreter::keepOrDrop(std::unique_ptr<Chunk> chunk)
 
 bool Interpreter::run(const QString &code, int firstLine)
 {
+    if (isInterrupted()) {
+        failInterrupted(Frame());
+        return false;
+    }
     std::unique_ptr<Chunk> chunk;
     try {
         chunk = compile(code, firstLine, false);
@@ -760,6 +770,10 @@ bool Interpreter::hasProcedure(const QString &name) const
 
 bool Interpreter::call(const QString &name, const std::vector<Value> &args, Value *result)
 {
+    if (isInterrupted()) {
+        failInterrupted(Frame());
+        return false;
+    }
     std::vector<Value> copies(args);
     std::vector<Value *> ptrs;
     for (Value &v : copies)
@@ -823,6 +837,14 @@ int Interpreter::globalMemberId(const QString &name)
     const int id = int(m_dispNames.size());
     m_dispIds.insert(lname, id);
     return id;
+}
+
+bool Interpreter::isGlobalProcedure(int id) const
+{
+    if (id < 1 || id > int(m_dispNames.size()))
+        return false;
+    const QString &lname = m_dispNames[size_t(id - 1)];
+    return !m_globalIndex.contains(lname) && m_procs.contains(lname);
 }
 
 Value Interpreter::invokeGlobal(int id, Invoke kind, Args args)

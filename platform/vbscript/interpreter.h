@@ -82,8 +82,11 @@ public:
     Object *globalObject();
 
     // Safe from any thread; the running script stops with ErrInterrupted.
-    void interrupt() { m_interrupt.store(true, std::memory_order_relaxed); }
-    void clearInterrupt() { m_interrupt.store(false, std::memory_order_relaxed); }
+    void interrupt() { m_interruptFlag->store(true, std::memory_order_relaxed); }
+    void clearInterrupt() { m_interruptFlag->store(false, std::memory_order_relaxed); }
+    bool isInterrupted() const { return m_interruptFlag->load(std::memory_order_relaxed); }
+    // Lets an owner keep the flag where other threads can reach it safely.
+    void useInterruptFlag(std::atomic<bool> *flag) { m_interruptFlag = flag ? flag : &m_interrupt; }
 
     DialogHandler dialogs;
     // CreateObject: returns the object or throws RuntimeError.
@@ -92,7 +95,7 @@ public:
     // ---- used by the evaluator and the runtime library ----
     void checkInterrupt() const
     {
-        if (m_interrupt.load(std::memory_order_relaxed))
+        if (m_interruptFlag->load(std::memory_order_relaxed))
             throw Interrupted{};
     }
     void checkStack() const;
@@ -104,6 +107,7 @@ public:
     Value callBuiltin(int index, Args args);
     const Value &namedItem(int index) const { return m_namedItems[size_t(index)]; }
     Value evalDynamic(IdentExpr *id, Frame &f);
+    const ProcDecl *findProc(const QString &lname) const { return m_procs.value(lname); }
     Value *dynamicRef(IdentExpr *id, Frame &f);
     Frame *currentFrame() const { return m_frame; }
     const ClassDecl *currentClass() const;
@@ -117,6 +121,7 @@ public:
 
     // The global object's members.
     int globalMemberId(const QString &name);
+    bool isGlobalProcedure(int id) const;
     Value invokeGlobal(int id, Invoke kind, Args args);
 
     // Rnd's generator state.
@@ -138,6 +143,7 @@ private:
 
     std::shared_ptr<Interpreter *> m_self;
     std::atomic<bool> m_interrupt{false};
+    std::atomic<bool> *m_interruptFlag = &m_interrupt;
     std::vector<std::unique_ptr<Chunk>> m_chunks;
     std::deque<Value> m_globals;
     QHash<QString, int> m_globalIndex;

@@ -964,7 +964,9 @@ Value binaryOp(BinOp op, const Value &a, const Value &b)
     case BinOp::Is:
         if (!a.isObject() || !b.isObject())
             throwError(ErrObjectRequired);
-        return Value::boolean(a.obj() == b.obj());
+        if (!a.obj() || !b.obj())
+            return Value::boolean(a.obj() == b.obj());
+        return Value::boolean(a.obj()->identity() == b.obj()->identity());
     default:
         return logical(op, a, b);
     }

@@ -66,6 +66,8 @@ public:
     virtual Value invoke(int id, Invoke kind, Args args) = 0;
     // For Each: the items, or false when the object is no collection.
     virtual bool enumerate(std::vector<Value> &items);
+    // What "Is" compares: wrappers of one native object are the same object.
+    virtual const void *identity() const { return this; }
 
 protected:
     // Runs when the last reference goes, before deletion (Class_Terminate).

@@ -1,6 +1,10 @@
-// Runs every script under scripts/ and limits/ and compares what it echoes
-// with its "' expect:" comments, or its failure with "' expect error:".
-#include "interpreter.h"
+// Runs every script under scripts/ and limits/ through the engine and
+// compares what it echoes with its "' expect:" comments, or its failure with
+// "' expect error:". Scripts reach two native objects: WScript (Echo) and
+// Native (calls in both directions).
+#include "testobjects.h"
+#include "vbscriptengine.h"
+#include "automationbridge.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,27 +16,68 @@ using namespace lmf::vbscript;
 
 namespace {
 
-// WScript.Echo for tests: each call is one output line, arguments joined by spaces.
-class EchoObject final : public Object
+namespace av = lmf::automation;
+using test::NativeTestObject;
+
+std::shared_ptr<NativeTestObject> makeEcho(QStringList &lines)
 {
-public:
-    QStringList lines;
-    QString typeName() const override { return QStringLiteral("WScript"); }
-    int memberId(const QString &name) override
-    {
-        return name.compare(QLatin1String("echo"), Qt::CaseInsensitive) == 0 ? 1 : kNoMember;
-    }
-    Value invoke(int id, Invoke, Args args) override
-    {
-        if (id != 1)
-            throwError(ErrNoMember);
+    auto echo = std::make_shared<NativeTestObject>(QStringLiteral("WScript"));
+    echo->add(QStringLiteral("Echo"), [&lines](av::InvokeFlags, std::span<const av::Variant> args) -> av::Result<av::Variant> {
         QStringList parts;
-        for (Value *v : args)
-            parts << (v->isNull() ? QStringLiteral("Null") : toStr(*v));
+        for (const av::Variant &v : args) {
+            auto text = v.isNull() ? av::Result<QString>(QStringLiteral("Null")) : v.toString();
+            if (!text.ok())
+                return text.error();
+            parts << text.value();
+        }
         lines << parts.join(QLatin1Char(' '));
-        return Value();
-    }
-};
+        return av::Variant();
+    });
+    return echo;
+}
+
+// Native.Add(a, b); Native.Name (property); Native.List (a collection);
+// Native.CallGlobal(name, arg) and Native.CallMethod(obj, name, arg) call
+// back into script; Native.Fail(number, text) returns an error.
+std::shared_ptr<NativeTestObject> makeNative(VBScriptEngine &engine, QString &name)
+{
+    auto native = std::make_shared<NativeTestObject>(QStringLiteral("NativeThing"));
+    native->add(QStringLiteral("Add"), [](av::InvokeFlags, std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        if (a.size() != 2)
+            return av::Error::vb(av::err::WrongArguments);
+        return av::Variant(a[0].toDouble().valueOr(0) + a[1].toDouble().valueOr(0));
+    });
+    native->add(QStringLiteral("Name"), [&name](av::InvokeFlags flags, std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        if (flags & av::PropertyPut) {
+            name = a.back().toString().valueOr(QString());
+            return av::Variant();
+        }
+        return av::Variant(name);
+    });
+    auto list = std::make_shared<NativeTestObject>(QStringLiteral("List"));
+    list->items = {av::Variant("x"), av::Variant("y"), av::Variant("z")};
+    native->add(QStringLiteral("List"), [list](av::InvokeFlags, std::span<const av::Variant>) -> av::Result<av::Variant> {
+        return av::Variant(av::DispatchPtr(list));
+    });
+    native->add(QStringLiteral("CallGlobal"), [&engine](av::InvokeFlags, std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        av::DispatchPtr global = engine.globalObject();
+        return global->call(a[0].toString().valueOr(QString()), a.subspan(1));
+    });
+    native->add(QStringLiteral("CallMethod"), [](av::InvokeFlags, std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        auto obj = a[0].toObject();
+        if (!obj.ok())
+            return obj.error();
+        return obj.value()->call(a[1].toString().valueOr(QString()), a.subspan(2));
+    });
+    native->add(QStringLiteral("Fail"), [](av::InvokeFlags, std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        av::Error e;
+        e.number = a[0].toInt32().valueOr(0);
+        e.description = a[1].toString().valueOr(QString());
+        e.source = QStringLiteral("NativeThing");
+        return e;
+    });
+    return native;
+}
 
 struct ScriptCase
 {
@@ -88,24 +133,37 @@ TEST_P(ScriptFile, ProducesExpectedOutput)
         }
     }
 
-    Interpreter in;
-    auto *echo = new EchoObject;
-    in.addNamedItem(QStringLiteral("WScript"), Value::object(echo));
-    const bool ok = in.run(source);
+    QStringList lines;
+    QString nativeName = QStringLiteral("native");
+    VBScriptEngine engine;
+    engine.addNamedItem(QStringLiteral("WScript"), makeEcho(lines));
+    engine.addNamedItem(QStringLiteral("Native"), makeNative(engine, nativeName));
+    // Dialogs are answered at once: MsgBox with vbYes, InputBox with its default text upper-cased.
+    DialogHandler dialogs;
+    dialogs.messageBox = [&lines](const QString &prompt, int, const QString &title) {
+        lines << QStringLiteral("[msgbox %1: %2]").arg(title, prompt);
+        return 6;
+    };
+    dialogs.inputBox = [](const QString &, const QString &, const QString &def) -> std::optional<QString> {
+        if (def.isEmpty())
+            return std::nullopt;
+        return def.toUpper();
+    };
+    engine.setDialogHandler(dialogs);
+    const auto result = engine.run(source);
     if (expectedError) {
-        ASSERT_FALSE(ok) << "expected error " << expectedError;
-        EXPECT_EQ(in.lastError().number, expectedError) << in.lastError().toString().toStdString();
+        ASSERT_FALSE(result.ok()) << "expected error " << expectedError;
+        EXPECT_EQ(fromAutomationNumber(result.error().number), expectedError) << result.error().description.toStdString();
         if (expectedLine) {
-            EXPECT_EQ(in.lastError().line, expectedLine) << in.lastError().toString().toStdString();
+            EXPECT_EQ(result.error().line, expectedLine) << result.error().description.toStdString();
         }
     } else {
-        ASSERT_TRUE(ok) << in.lastError().toString().toStdString() << " trace: "
-                        << in.lastError().trace.join(QStringLiteral(" <- ")).toStdString();
+        ASSERT_TRUE(result.ok()) << result.error().description.toStdString() << " line " << result.error().line;
     }
-    const int n = int(std::max(expected.size(), echo->lines.size()));
+    const int n = int(std::max(expected.size(), lines.size()));
     for (int i = 0; i < n; ++i) {
         const QString want = i < expected.size() ? expected[i] : QStringLiteral("<nothing>");
-        const QString got = i < echo->lines.size() ? echo->lines[i] : QStringLiteral("<nothing>");
+        const QString got = i < lines.size() ? lines[i] : QStringLiteral("<nothing>");
         EXPECT_EQ(got.toStdString(), want.toStdString()) << "output line " << i + 1;
     }
 }

@@ -1,0 +1,20 @@
+' Dates and times, written the US way.
+Dim d
+d = #1/15/2020 10:30:00 AM#
+WScript.Echo d ' expect: 1/15/2020 10:30:00 AM
+WScript.Echo Year(d), Month(d), Day(d), Hour(d), Minute(d), Second(d) ' expect: 2020 1 15 10 30 0
+WScript.Echo Weekday(d), Weekday(d, vbMonday), WeekdayName(Weekday(d)), MonthName(1, True) ' expect: 4 3 Wednesday Jan
+WScript.Echo DateSerial(2020, 2, 29), DateSerial(2020, 13, 1), DateSerial(2021, 3, 0) ' expect: 2/29/2020 1/1/2021 2/28/2021
+WScript.Echo TimeSerial(14, 5, 9), TimeSerial(0, 90, 0) ' expect: 2:05:09 PM 1:30:00 AM
+WScript.Echo DateAdd("d", 20, #1/15/2020#), DateAdd("m", 1, #1/31/2020#), DateAdd("yyyy", -1, #2/29/2020#) ' expect: 2/4/2020 2/29/2020 2/28/2019
+WScript.Echo DateAdd("h", 3, d), DateAdd("n", -30, d) ' expect: 1/15/2020 1:30:00 PM 1/15/2020 10:00:00 AM
+WScript.Echo DateDiff("d", #1/1/2020#, #3/1/2020#), DateDiff("m", #1/31/2020#, #2/1/2020#), DateDiff("yyyy", #12/31/2019#, #1/1/2020#) ' expect: 60 1 1
+WScript.Echo DateDiff("h", #1/1/2020 11:59:00 PM#, #1/2/2020 12:01:00 AM#), DateDiff("s", #1/1/2020#, #1/1/2020 0:01:00#) ' expect: 1 60
+WScript.Echo DateDiff("ww", #1/4/2020#, #1/5/2020#), DateDiff("w", #1/1/2020#, #1/15/2020#) ' expect: 1 2
+WScript.Echo DateValue("March 3, 2021"), DateValue("2021-03-04"), CDate("12/25/2020") ' expect: 3/3/2021 3/4/2021 12/25/2020
+WScript.Echo FormatDateTime(d, vbLongDate), FormatDateTime(d, vbShortDate) ' expect: Wednesday, January 15, 2020 1/15/2020
+WScript.Echo FormatDateTime(d, vbLongTime), FormatDateTime(d, vbShortTime) ' expect: 10:30:00 AM 10:30
+WScript.Echo IsDate("1/1/2000"), IsDate("not a date"), IsDate(d), TypeName(d) ' expect: True False True Date
+WScript.Echo #1/2/2020# - #1/1/2020#, TypeName(#1/2/2020# - #1/1/2020#), TypeName(d + 1) ' expect: 1 Double Date
+WScript.Echo #1/1/2020# < #1/2/2020#, CDate("10:00 PM") ' expect: True 10:00:00 PM
+WScript.Echo IsDate(Now), Year(Date) >= 2024, Time < 1 ' expect: True True True
