@@ -15,6 +15,13 @@ namespace lmf::editor {
 // browser::DocumentError when no element bears the id.
 QStringList readStyles(browser::Document &document, const QString &id, const QStringList &names);
 
+// The same, with the element's inner markup.
+struct StylesAndMarkup {
+    QStringList styles;
+    QString innerHtml;
+};
+StylesAndMarkup readStylesAndMarkup(browser::Document &document, const QString &id, const QStringList &names);
+
 // Writes the values in order onto the element (one round trip).
 void writeStyles(browser::Document &document, const QString &id, const StyleWrites &writes);
 

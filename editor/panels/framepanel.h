@@ -1,0 +1,90 @@
+#pragma once
+
+#include "panelrules.h"
+#include "toolpanel.h"
+
+#include <QMap>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace lmf::editor {
+
+class ArrowButton;
+class ColourSwatch;
+
+// `frameEditDialog`, "Frame Properties": the box properties of the selected
+// frame. Every edit records an undo entry (but the image and background
+// colour "Clear" buttons) and writes straight into the element's style.
+class FramePanel : public ToolPanel
+{
+    Q_OBJECT
+public:
+    using FrameField = panelRules::FrameField;
+
+    FramePanel(PanelHost &host, UndoHistory &history, QWidget *owner = nullptr);
+
+    QLineEdit *field(FrameField field) const { return m_fields.value(field); }
+    QLineEdit *hexField() const { return m_hexField; }
+    QLineEdit *imageField() const { return m_imageField; }
+    QCheckBox *transparentBox() const { return m_transparent; }
+    QCheckBox *visibleBox() const { return m_visible; }
+    ColourSwatch *backgroundSwatch() const { return m_backgroundSwatch; }
+    ColourSwatch *borderSwatch() const { return m_borderSwatch; }
+
+    // Shows the values displayProperties found (the caller sets `subdued`).
+    void fill(const panelRules::PanelFill &values);
+    // Disables the controls that only make sense for a frame, or enables them.
+    void setFrameControlsLocked(bool locked);
+    // A keyboard step of a number field; nothing when the step does not apply.
+    void stepField(FrameField field, int delta);
+    // "Front" and "Back".
+    void bringToFront();
+    void sendToBack();
+
+    // Placed below `textPanel`, at its left edge and with its width.
+    void setTextPanel(QWidget *textPanel) { m_textPanel = textPanel; }
+
+protected:
+    void place() override;
+
+private:
+    void build();
+    QWidget *numberRow(FrameField field, const char *fieldName, const char *incName, const char *decName,
+                       bool readOnly = false);
+    void handleFieldChanged(FrameField field);
+    void handleArrow(FrameField field, bool up);
+    void handleHexChanged();
+    void handleTransparentToggled(bool checked);
+    void handleVisibleToggled(bool checked);
+    void changeColour(bool border);
+    void clearBorderColour();
+    void clearBackgroundColour();
+    void browseImage();
+    void clearImage();
+    // Puts `text` into a field without running its change handling.
+    void setFieldQuietly(QLineEdit *field, const QString &text);
+    void record(const QString &action, const QVariant &first, const QVariant &second);
+    QString selectedId() const;
+
+    QMap<FrameField, QLineEdit *> m_fields;
+    QMap<FrameField, QPair<ArrowButton *, ArrowButton *>> m_arrows;
+    QGroupBox *m_position = nullptr;
+    QGroupBox *m_dimensions = nullptr;
+    QGroupBox *m_border = nullptr;
+    QGroupBox *m_background = nullptr;
+    ColourSwatch *m_borderSwatch = nullptr;
+    ColourSwatch *m_backgroundSwatch = nullptr;
+    QPushButton *m_borderChange = nullptr;
+    QPushButton *m_imageClear = nullptr;
+    QLineEdit *m_imageField = nullptr;
+    QLineEdit *m_hexField = nullptr;
+    QCheckBox *m_transparent = nullptr;
+    QCheckBox *m_visible = nullptr;
+    QPointer<QWidget> m_textPanel;
+};
+
+} // namespace lmf::editor

@@ -1,0 +1,72 @@
+#include "toolpanel.h"
+
+#include "panelhost.h"
+#include "panelwidgets.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace lmf::editor {
+
+ToolPanel::ToolPanel(PanelHost &host, UndoHistory &history, QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_host(host), m_history(history)
+{
+    QFont small(QStringLiteral("Sans Serif"));
+    small.setStyleHint(QFont::SansSerif);
+    small.setPointSizeF(6.75);
+    setFont(small);
+}
+
+void ToolPanel::watchKeys()
+{
+    installEventFilter(this);
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+void ToolPanel::report(const QString &message)
+{
+    m_host.printout(message);
+}
+
+bool ToolPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    // A key a control leaves alone travels on to its parents; hand it on once.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    auto *receiver = qobject_cast<QWidget *>(m_lastKeyReceiver);
+    if (event == m_lastKey && widget && receiver && widget != receiver && widget->isAncestorOf(receiver))
+        return false;
+    m_lastKey = event;
+    m_lastKeyReceiver = watched;
+
+    auto *key = static_cast<QKeyEvent *>(event);
+    const int code = windowsKeyCode(*key);
+    const int shift = shiftState(key->modifiers());
+    QPointer<ToolPanel> self(this);
+    m_host.handleKeyCommand(code, shift);
+    // Ctrl+Z is the editor's undo; a field's own undo would fight it.
+    return !self || (code == 90 && shift == 2);
+}
+
+void ToolPanel::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        place();
+        m_placed = true;
+    }
+    QWidget::showEvent(event);
+}
+
+void ToolPanel::closeEvent(QCloseEvent *event)
+{
+    // Closing unloads the panel: it places itself again when next shown.
+    m_placed = false;
+    QWidget::closeEvent(event);
+    emit closed();
+}
+
+} // namespace lmf::editor
