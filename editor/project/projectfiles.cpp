@@ -1,0 +1,381 @@
+#include "projectfiles.h"
+
+#include "document.h"
+#include "editorstate.h"
+#include "generalfunctions.h"
+#include "htmlstrings.h"
+#include "projecthost.h"
+#include "projectrecords.h"
+#include "projecttext.h"
+#include "templatedocument.h"
+#include "templatemodel.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace lmf::editor {
+
+namespace gf = generalFunctions;
+using namespace projectRecords;
+
+const QString ProjectFiles::header = QStringLiteral("!Lumaform Template Editor 1.1");
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+// Fields of a record, numbered as in the file.
+enum Field {
+    FId,
+    FFontFamily,
+    FColor,
+    FFontSize,
+    FFontWeight,
+    FFontStyle,
+    FTextAlign,
+    FTextDecoration,
+    FLeft,
+    FTop,
+    FHeight,
+    FWidth,
+    FBorderWidth,
+    FBorderColor,
+    FBackgroundColor,
+    FBackgroundImage,
+    FVisibility,
+    FPadding,
+    FZIndex,
+    FieldCount
+};
+
+// The style names the fields 1 to 18 are read and written through.
+const QStringList recordStyleNames = {
+    QStringLiteral("fontFamily"),     QStringLiteral("Color"),          QStringLiteral("FontSize"),
+    QStringLiteral("fontweight"),     QStringLiteral("fontstyle"),      QStringLiteral("textAlign"),
+    QStringLiteral("textDecoration"), QStringLiteral("Left"),           QStringLiteral("Top"),
+    QStringLiteral("Height"),         QStringLiteral("Width"),          QStringLiteral("BorderWidth"),
+    QStringLiteral("borderColor"),    QStringLiteral("backgroundColor"), QStringLiteral("backgroundimage"),
+    QStringLiteral("visibility"),     QStringLiteral("padding"),        QStringLiteral("zindex"),
+};
+
+ProjectReadResult stopped(const QString &path, int position, const QString &reason)
+{
+    return ProjectReadResult{path, position + 1, reason};
+}
+
+} // namespace
+
+QString ProjectReadResult::message() const
+{
+    if (ok())
+        return QString();
+    if (line <= 0)
+        return reason;
+    return QStringLiteral("Error reading project file:") + path + crlf + QStringLiteral("Line ")
+           + QString::number(line) + QStringLiteral(": ") + reason;
+}
+
+std::optional<int> pageSizeItemForWidth(double width)
+{
+    for (int item : {640, 800, 1024, 1152, 1280}) {
+        if (width == item)
+            return item;
+    }
+    return std::nullopt;
+}
+
+ProjectFiles::ProjectFiles(browser::Document &document, EditorState &state, ProjectHost &host, QString programFolder)
+    : m_document(document), m_state(state), m_host(host), m_programFolder(std::move(programFolder)),
+      m_twipsAcross(gf::screenTwipsPerPixelX()), m_twipsDown(gf::screenTwipsPerPixelY())
+{
+}
+
+void ProjectFiles::setTwipsPerPixel(double across, double down)
+{
+    m_twipsAcross = across;
+    m_twipsDown = down;
+}
+
+void ProjectFiles::advanceUserFrameCount(const QStringList &ids)
+{
+    for (const QString &id : ids) {
+        if (const std::optional<int> n = userFrameNumber(id); n && *n > m_state.userFrameCount)
+            m_state.userFrameCount = *n;
+    }
+}
+
+// --- Writing -----------------------------------------------------------------
+
+bool ProjectFiles::saveProjectFile(const QString &path)
+{
+    const QString folder = gf::folderOfPath(path);
+    const QString base = gf::baseName(path);
+    const QString imagesFolder = folder + base + QStringLiteral("_images");
+    // Made on every save, also when no frame has an image.
+    if (!QFileInfo(imagesFolder).isDir())
+        QDir().mkdir(imagesFolder);
+    // The stored form keeps the Windows separator.
+    const QString relativeImages = base + QStringLiteral("_images\\");
+
+    // One read of the whole page; the page record's size is the page outline's.
+    const QList<browser::ElementSnapshot> elements = m_document.snapshot(recordStyleNames);
+    QString pageHeight;
+    QString pageWidth;
+    for (const browser::ElementSnapshot &element : elements) {
+        if (element.id.compare(elementIds::pageSize, Qt::CaseInsensitive) == 0) {
+            pageHeight = element.styles.at(FHeight - 1);
+            pageWidth = element.styles.at(FWidth - 1);
+            break;
+        }
+    }
+
+    const gf::ConsoleSink console = [this](const QString &text) { m_host.printout(text); };
+    QString records;
+    for (const browser::ElementSnapshot &element : elements) {
+        const bool isPage = element.id.contains(elementIds::bodyId);
+        if (!isPage && !element.id.contains(kFrameIdPrefix))
+            continue;
+        const QStringList &s = element.styles;
+        auto style = [&s](Field field) { return s.at(field - 1); };
+
+        records += crlf;
+        records += encodeProjectText(element.id) + QLatin1Char(',');
+        records += encodeProjectText(style(FFontFamily)) + QLatin1Char(',');
+        for (int field = FColor; field <= FBackgroundColor; ++field) {
+            if (isPage && field == FHeight)
+                records += pageHeight;
+            else if (isPage && field == FWidth)
+                records += pageWidth;
+            else
+                records += style(Field(field));
+            records += QLatin1Char(',');
+        }
+
+        // The viewer's image is the placeholder the reader puts back.
+        if (element.id.toLower() != QLatin1String("frame#viewer")) {
+            QString image = style(FBackgroundImage);
+            if (image.endsWith(QLatin1Char(')'))) {
+                image.remove(QStringLiteral("url("));
+                image.chop(1);
+            }
+            if (!image.isEmpty()) {
+                const QString fileName = gf::fileNameFromUrl(image);
+                gf::copyFileAsking(m_host.dialogs(), console, image, imagesFolder + QLatin1Char('/') + fileName);
+                records += encodeProjectText(relativeImages + fileName);
+            }
+        }
+        records += QLatin1Char(',') + style(FVisibility) + QLatin1Char(',') + style(FPadding) + QLatin1Char(',')
+                   + style(FZIndex);
+    }
+
+    m_host.printout(records);
+
+    const QString text = header + crlf + QStringLiteral("!BEGIN") + records + crlf + QStringLiteral("!BUTTONS:")
+                         + encodeOutsideWindows1252(m_state.buttonLibrary) + crlf + QStringLiteral("!PAGESIZE:") + crlf
+                         + QStringLiteral("!END") + crlf;
+    return gf::writeTextFile(m_host.dialogs(), path, text);
+}
+
+// --- Reading -----------------------------------------------------------------
+
+ProjectReadResult ProjectFiles::loadProjectFile(const QString &path)
+{
+    const gf::TextFileRead file = gf::readTextFile(path);
+    if (!file.ok())
+        return ProjectReadResult{path, 0, file.error};
+    if (file.text.contains(header))
+        return readCurrentFormat(file.text, path);
+    QStringList lines = file.text.split(crlf);
+    // The text ends with CR LF after its last line; that makes no line.
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return readLegacyFormat(lines, path);
+}
+
+namespace {
+
+// The id a current-generation record gets from its (named) field 0.
+QString recordId(const QString &field0)
+{
+    const QString name = decodeProjectText(field0);
+    if (name.startsWith(kFrameIdPrefix))
+        return name;
+    return kFrameIdPrefix + QString(name).replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+bool isRecordLine(const QString &line)
+{
+    return !line.isEmpty() && !line.startsWith(QLatin1Char('!'));
+}
+
+// A button library name is part of image paths in the frames' markup.
+bool isSafeLibraryName(const QString &name)
+{
+    for (QChar c : name) {
+        if (c.unicode() < 32 || QStringLiteral("'\"<>&/\\").contains(c))
+            return false;
+    }
+    return name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// The stored name is lower-cased; on a file system that tells letter cases
+// apart, the library folder keeps its own spelling.
+QString libraryFolderName(const QString &programFolder, const QString &library)
+{
+    const QDir buttons(programFolder + QStringLiteral("/images/buttons"));
+    if (library.isEmpty() || buttons.exists(library))
+        return library;
+    for (const QString &folder : buttons.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (folder.compare(library, Qt::CaseInsensitive) == 0)
+            return folder;
+    }
+    return library;
+}
+
+} // namespace
+
+ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QString &path)
+{
+    QStringList lines = text.split(crlf);
+    if (!lines.isEmpty() && lines.first().startsWith(QLatin1Char('"')))
+        lines.first().remove(0, 1);
+
+    const QString projectFolder = gf::folderOfPath(path);
+    TemplateDocument model(m_document, m_state, m_programFolder);
+
+    {
+        QStringList ids;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!isRecordLine(lines.at(i)))
+                continue;
+            const QString named = positionName(i);
+            ids.append(recordId(named.isEmpty() ? lines.at(i).section(QLatin1Char(','), 0, 0) : named));
+        }
+        advanceUserFrameCount(ids);
+    }
+
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        try {
+            if (!isRecordLine(line)) {
+                if (line.contains(QStringLiteral("!BUTTONS:"))) {
+                    const QString library =
+                        decodeOutsideWindows1252(line).toLower().remove(QStringLiteral("!buttons:"));
+                    if (!isSafeLibraryName(library))
+                        return stopped(path, i, QStringLiteral("the button library name \"%1\" is not a folder name")
+                                                    .arg(library));
+                    m_state.buttonLibrary = libraryFolderName(m_programFolder, library);
+                    model.refreshButtonFrames();
+                }
+                continue;
+            }
+
+            QStringList f = line.split(QLatin1Char(','));
+            if (f.size() < FieldCount)
+                return stopped(path, i, QStringLiteral("the record has %1 fields; a record has %2")
+                                            .arg(f.size())
+                                            .arg(int(FieldCount)));
+            if (const QString named = positionName(i); !named.isEmpty())
+                f[FId] = named;
+
+            if (f.at(FId) == elementIds::bodyId) {
+                QString &colour = f[FBackgroundColor];
+                if (!colour.isEmpty() && !colour.startsWith(QLatin1Char('#'))) {
+                    const std::optional<qint64> value = wholeNumber(colour, INT32_MIN, INT32_MAX);
+                    if (!value)
+                        return stopped(path, i, QStringLiteral("the page colour \"%1\" is not a colour").arg(colour));
+                    colour = gf::colourToHex(*value);
+                }
+                if (const std::optional<int> item = pageSizeItemForWidth(leadingValue(f.at(FWidth))))
+                    m_host.runPageSizeItem(*item);
+            }
+
+            if (!f.at(FBackgroundImage).isEmpty())
+                f[FBackgroundImage] = imagePath(projectFolder, decodeProjectText(f.at(FBackgroundImage)));
+
+            QString id = recordId(f.at(FId));
+            if (id == kFrameIdPrefix)
+                id = m_state.nextUserFrameId();
+            if (isUnsafeFrameId(id))
+                return stopped(path, i, QStringLiteral("the frame id \"%1\" holds characters a frame id cannot have")
+                                            .arg(id));
+            const QString fontFamily = decodeProjectText(f.at(FFontFamily));
+
+            const double zIndex = leadingValue(f.at(FZIndex));
+            const double padding = leadingValue(f.at(FPadding));
+            const double borderWidth = leadingValue(f.at(FBorderWidth));
+            const double fontSize = leadingValue(f.at(FFontSize));
+            const double left = leadingValue(f.at(FLeft));
+            const double top = leadingValue(f.at(FTop));
+            const double height = leadingValue(f.at(FHeight));
+            const double width = leadingValue(f.at(FWidth));
+
+            const htmlStrings::FrameContent content =
+                htmlStrings::contentRules(id, m_programFolder, m_state.buttonLibrary);
+            if (content.backgroundImage)
+                f[FBackgroundImage] = *content.backgroundImage;
+
+            if (id == QLatin1String("frame#bodyId")) {
+                const QString image = f.at(FBackgroundImage);
+                m_document.element(elementIds::bodyId)
+                    .setStyles({
+                        {QStringLiteral("backgroundColor"), f.at(FBackgroundColor)},
+                        {QStringLiteral("padding"), padding},
+                        {QStringLiteral("fontFamily"), fontFamily},
+                        {QStringLiteral("fontweight"), f.at(FFontWeight)},
+                        {QStringLiteral("fontstyle"), f.at(FFontStyle)},
+                        // A page without a font size keeps none: a size of 0
+                        // would hide the text of every frame without its own.
+                        {QStringLiteral("FontSize"), fontSize > 0 ? QVariant(fontSize) : QVariant(QString())},
+                        {QStringLiteral("Color"), f.at(FColor)},
+                        {QStringLiteral("textDecoration"), f.at(FTextDecoration)},
+                        {QStringLiteral("textAlign"), f.at(FTextAlign)},
+                        {QStringLiteral("backgroundimage"),
+                         image.isEmpty() ? QString() : QStringLiteral("url(") + image + QLatin1Char(')')},
+                    });
+                continue;
+            }
+
+            htmlStrings::FrameValues v;
+            v.id = id;
+            v.width = width;
+            v.height = height;
+            v.top = top;
+            v.left = left;
+            v.borderWidth = borderWidth;
+            v.borderColour = attributeText(f.at(FBorderColor));
+            v.padding = htmlStrings::numberText(padding);
+            v.fontFamily = attributeText(fontFamily);
+            v.fontWeight = attributeText(f.at(FFontWeight));
+            v.fontSize = fontSize;
+            v.textColour = attributeText(f.at(FColor));
+            v.textDecoration = f.at(FTextDecoration);
+            v.textAlign = attributeText(f.at(FTextAlign));
+            v.backgroundColour = attributeText(f.at(FBackgroundColor));
+            v.backgroundImage = attributeText(f.at(FBackgroundImage));
+            v.content = content.content;
+            v.zIndex = zIndex;
+            v.visibility = attributeText(f.at(FVisibility));
+            v.overflow = content.overflow;
+            const QString markup = htmlStrings::buildFrameMarkup(v);
+            if (!markup.isEmpty()) {
+                m_document.callFunction(QStringLiteral("createFrame"), markup);
+                m_document.element(id).setStyles({{QStringLiteral("fontstyle"), f.at(FFontStyle)},
+                                                  {QStringLiteral("textDecoration"), f.at(FTextDecoration)}});
+            }
+        } catch (const browser::DocumentError &error) {
+            return stopped(path, i, error.message());
+        }
+    }
+
+    try {
+        m_host.applyThumbSpecials();
+        model.fillSampleText();
+    } catch (const browser::DocumentError &error) {
+        return stopped(path, int(lines.size()) - 1, error.message());
+    }
+    m_state.selectedId = elementIds::bodyId;
+    return ProjectReadResult{path, 0, QString()};
+}
+
+} // namespace lmf::editor

@@ -1,0 +1,78 @@
+#include "projectrecords.h"
+
+#include "templatemodel.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace lmf::editor::projectRecords {
+
+QString positionName(int position)
+{
+    if (position == 2)
+        return elementIds::bodyId;
+    if (position >= 3 && position < 3 + int(kStandardFrames.size()))
+        return QLatin1String(kStandardFrames[position - 3].name);
+    return QString();
+}
+
+QString attributeText(const QString &value)
+{
+    if (!value.contains(QLatin1Char('&')) && !value.contains(QLatin1Char('\'')))
+        return value;
+    QString out = value;
+    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    out.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+    return out;
+}
+
+bool isUnsafeFrameId(const QString &id)
+{
+    for (QChar c : id) {
+        if (c.unicode() < 32 || c.unicode() == 127 || c == QLatin1Char('\'') || c == QLatin1Char('"')
+            || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('\\'))
+            return true;
+    }
+    return false;
+}
+
+std::optional<int> userFrameNumber(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^frame#user_defined_frame_(\\d{1,9})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(id);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+std::optional<double> number(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> wholeNumber(const QString &text, qint64 min, qint64 max)
+{
+    const std::optional<double> value = number(text);
+    if (!value)
+        return std::nullopt;
+    // rint rounds halves to the even neighbour in the default rounding mode.
+    const double rounded = std::rint(*value);
+    if (rounded < double(min) || rounded > double(max))
+        return std::nullopt;
+    return qint64(rounded);
+}
+
+QString imagePath(const QString &projectFolder, const QString &relative)
+{
+    QString path = projectFolder + relative;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
+} // namespace lmf::editor::projectRecords

@@ -1,0 +1,321 @@
+#include "htmlstrings.h"
+#include "projectfixture.h"
+
+#include <QImage>
+
+using namespace lmf;
+using namespace lmf::editor;
+using namespace lmf::editor::testing;
+
+namespace {
+
+// A small real image at `file`.
+void makeImage(const QString &file, Qt::GlobalColor colour)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(file, "PNG"));
+}
+
+// The 19 fields of the record for `id` in a saved file.
+QStringList savedRecord(const QStringList &lines, const QString &id)
+{
+    for (const QString &line : lines) {
+        if (line.startsWith(encodeProjectText(id) + QLatin1Char(',')))
+            return line.split(QLatin1Char(','));
+    }
+    return {};
+}
+
+class ProjectFilesTest : public ProjectTest
+{
+};
+
+// Everything the format carries, including an image whose name holds a
+// quote and characters outside Windows-1252, a frame beyond the catalogue
+// and the largest page size.
+TEST_F(ProjectFilesTest, SaveReopenAndSaveAgainGivesTheSameFile)
+{
+    const QString oddImage = QStringLiteral("é Ω o'brien.png");
+    makeImage(path(QStringLiteral("src_images/logo.png")), Qt::red);
+    makeImage(path(QStringLiteral("src_images/") + oddImage), Qt::blue);
+
+    QStringList records = {pageRecord({{1, encodeProjectText("Arial, Helvetica, sans-serif")},
+                                       {10, QStringLiteral("720px")},
+                                       {11, QStringLiteral("1280px")},
+                                       {14, QStringLiteral("#e4e7eb")}})};
+    for (const StandardFrame &frame : kStandardFrames)
+        records.append(record(QLatin1String(frame.id), {{8, QString::number(frame.number * 7) + "px"}}));
+    records[1] = record(QStringLiteral("frame#Main_Heading_Text"),
+                        {{1, encodeProjectText(QStringLiteral("Georgia, \"Times New Roman\", Times, serif"))},
+                         {3, QStringLiteral("24px")},
+                         {4, QStringLiteral("bold")},
+                         {5, QStringLiteral("italic")},
+                         {7, QStringLiteral("underline")},
+                         {18, QStringLiteral("5")}});
+    records[2] = record(QStringLiteral("frame#General_Text"),
+                        {{12, QStringLiteral("1px")},
+                         {13, QStringLiteral("#c9cfd6")},
+                         {14, QStringLiteral("#ffffff")},
+                         {15, encodeProjectText(QStringLiteral("src_images\\logo.png"))},
+                         {17, QStringLiteral("8px")}});
+    records[13] = record(QStringLiteral("frame#Help_Frame"), {{16, QStringLiteral("hidden")}});
+    records.append(record(QStringLiteral("frame#User_Defined_Frame_9"),
+                          {{1, encodeProjectText(QStringLiteral("Ωmega Sans"))},
+                           {15, encodeProjectText(QStringLiteral("src_images\\") + oddImage)}}));
+    const QString source = writeLines(QStringLiteral("src.tpr"), currentProject(records));
+
+    ASSERT_TRUE(files.loadProjectFile(source).ok());
+    EXPECT_EQ(host.pageSizeRuns, QList<int>{1280});
+    EXPECT_EQ(host.thumbSpecials, 1);
+    EXPECT_EQ(state.selectedId, "bodyId");
+    EXPECT_TRUE(doc().element("frame#General_Text").innerHTML().endsWith(htmlStrings::sampleText()));
+
+    QDir().mkpath(path("out"));
+    const QString saved = path("out/demo.final.tpr");
+    ASSERT_TRUE(files.saveProjectFile(saved));
+    const QStringList lines = savedLines(saved);
+    ASSERT_EQ(lines.size(), 2 + 1 + 26 + 3 + 1);
+    EXPECT_EQ(lines.at(0), "!Lumaform Template Editor 1.1");
+    EXPECT_EQ(lines.at(1), "!BEGIN");
+    EXPECT_TRUE(lines.at(2).startsWith("bodyId,Arial%44 Helvetica%44 sans%45serif,")) << lines.at(2);
+    EXPECT_EQ(lines.at(2).split(',').mid(10, 2), QStringList({"720px", "1280px"}));
+    EXPECT_TRUE(lines.at(3).startsWith("frame%35Main%95Heading%95Text,Georgia%44 %34Times New Roman%34%44 Times"
+                                       "%44 serif,#000000,24px,bold,italic,left,underline,"))
+        << lines.at(3);
+    // Position 28, the first line past the catalogue; the family as the engine quotes it.
+    EXPECT_TRUE(lines.at(28).startsWith("frame%35User%95Defined%95Frame%959,%34%u03A9mega Sans%34,")) << lines.at(28);
+    EXPECT_EQ(lines.mid(29), QStringList({"!BUTTONS:black_glass", "!PAGESIZE:", "!END", ""}));
+
+    // Images gathered beside the file, under the name up to its first ".".
+    EXPECT_EQ(savedRecord(lines, "frame#General_Text").value(15), "demo%95images%92logo%46png");
+    EXPECT_EQ(savedRecord(lines, "frame#User_Defined_Frame_9").value(15),
+              encodeProjectText(QStringLiteral("demo_images\\") + oddImage));
+    EXPECT_TRUE(QFileInfo(path("out/demo_images/logo.png")).isFile());
+    EXPECT_TRUE(QFileInfo(path("out/demo_images/") + oddImage).isFile());
+    EXPECT_EQ(savedRecord(lines, "frame#Viewer").value(15), QString());
+    EXPECT_EQ(host.printouts.value(0), QStringList(lines.mid(2, 27)).join("\r\n").prepend("\r\n"));
+
+    clear();
+    host.pageSizeRuns.clear();
+    ASSERT_TRUE(files.loadProjectFile(saved).ok());
+    EXPECT_EQ(host.pageSizeRuns, QList<int>{1280});
+    EXPECT_EQ(style("pageSize", "width"), "1280px");
+    EXPECT_EQ(style("pageSize", "height"), "720px");
+    EXPECT_EQ(style("frame#Main_Heading_Text", "fontStyle"), "italic");
+    EXPECT_EQ(style("frame#Main_Heading_Text", "textDecoration"), "underline");
+    EXPECT_EQ(style("frame#General_Text", "backgroundImage"), "url(" + path("out/demo_images/logo.png") + ")");
+    // The engine quotes the family name; the text is what counts.
+    EXPECT_TRUE(style("frame#User_Defined_Frame_9", "fontFamily").contains(QStringLiteral("Ωmega Sans")));
+    EXPECT_EQ(style("frame#User_Defined_Frame_9", "backgroundImage"),
+              "url(" + path("out/demo_images/") + oddImage + ")");
+    EXPECT_EQ(style("frame#Viewer", "backgroundImage"),
+              "url(" + htmlStrings::dummyImagePath(programFolder(), "image.jpg") + ")");
+
+    const QByteArray first = bytes(saved);
+    ASSERT_TRUE(files.saveProjectFile(saved));
+    EXPECT_EQ(bytes(saved), first);
+}
+
+TEST_F(ProjectFilesTest, DefaultProjectSurvivesARoundTrip)
+{
+    const QString defaultProject = QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr");
+    if (!QFileInfo::exists(defaultProject))
+        GTEST_SKIP() << "no default project in this tree";
+    ASSERT_TRUE(files.loadProjectFile(defaultProject).ok());
+    EXPECT_EQ(frameIds().size(), 25);
+    const QString first = path("first.tpr");
+    ASSERT_TRUE(files.saveProjectFile(first));
+    clear();
+    ASSERT_TRUE(files.loadProjectFile(first).ok());
+    const QString second = path("second.tpr");
+    ASSERT_TRUE(files.saveProjectFile(second));
+    // Same records; only the image folder's name differs, and the default has no images.
+    EXPECT_EQ(bytes(second), bytes(first));
+}
+
+TEST_F(ProjectFilesTest, RecordsAreNamedByTheirPosition)
+{
+    QStringList records = standardRecords(2);
+    records.append(record(QStringLiteral("frame#Help_Frame"))); // position 5
+    const QString file = writeLines("names.tpr", currentProject(records));
+    ASSERT_TRUE(files.loadProjectFile(file).ok());
+    EXPECT_EQ(frameIds(), QStringList({"frame#Main_Heading_Text", "frame#General_Text", "frame#Sub_Heading_Text"}));
+}
+
+TEST_F(ProjectFilesTest, UserFrameIdsNeverCollideWithLoadedOnes)
+{
+    QStringList records = standardRecords(25);
+    records.append(record(QString()));                                  // position 28: no name
+    records.append(record(QStringLiteral("frame#User_Defined_Frame_12"))); // position 29
+    records.append(record(QStringLiteral("Extra Frame")));              // a name without "frame#"
+    const QString file = writeLines("users.tpr", currentProject(records));
+    ASSERT_TRUE(files.loadProjectFile(file).ok());
+    EXPECT_EQ(frameIds().mid(25), QStringList({"frame#User_Defined_Frame_13", "frame#User_Defined_Frame_12",
+                                               "frame#Extra_Frame"}));
+    EXPECT_EQ(state.nextUserFrameId(), "frame#User_Defined_Frame_14");
+}
+
+TEST_F(ProjectFilesTest, PageWidthSelectsAPageSize)
+{
+    const struct
+    {
+        const char *width;
+        QList<int> runs;
+    } rows[] = {{"800px", {800}}, {"640", {640}}, {"1152px", {1152}}, {"900", {}}, {"800.5px", {}}, {"", {}}};
+    for (const auto &row : rows) {
+        clear();
+        host.pageSizeRuns.clear();
+        const QString file = writeLines("size.tpr", currentProject({pageRecord({{11, row.width}})}));
+        ASSERT_TRUE(files.loadProjectFile(file).ok()) << row.width;
+        EXPECT_EQ(host.pageSizeRuns, row.runs) << row.width;
+    }
+}
+
+TEST_F(ProjectFilesTest, PageRecordSetsThePageStyle)
+{
+    const QString file = writeLines(
+        "page.tpr", currentProject({pageRecord({{2, "#112233"}, {3, ""}, {5, "italic"}, {14, "255"}, {17, "4px"}})}));
+    ASSERT_TRUE(files.loadProjectFile(file).ok());
+    EXPECT_EQ(style("bodyId", "backgroundColor").toUpper(), "#FF0000"); // colour number 255
+    EXPECT_EQ(style("bodyId", "color"), "#112233");
+    EXPECT_EQ(style("bodyId", "fontStyle"), "italic");
+    EXPECT_EQ(style("bodyId", "padding"), "4px");
+    // No size stays no size; 0px would hide every frame's text.
+    EXPECT_EQ(style("bodyId", "fontSize"), "");
+    EXPECT_TRUE(frameIds().isEmpty());
+}
+
+TEST_F(ProjectFilesTest, ButtonsLineSetsTheLibrary)
+{
+    const struct
+    {
+        QString line;
+        QString library;
+    } rows[] = {
+        {"!BUTTONS:Black_Glass", "black_glass"},
+        {"!BUTTONS:%u03A9_glass", QStringLiteral("ω_glass")},
+        // A library folder spelt with capitals keeps its spelling.
+        {"!BUTTONS:BLUE_STEEL", "Blue_Steel"},
+    };
+    QDir().mkpath(programFolder() + "/images/buttons/Blue_Steel");
+    for (const auto &row : rows) {
+        clear();
+        QStringList lines = currentProject(standardRecords(9));
+        lines[lines.size() - 3] = row.line;
+        ASSERT_TRUE(files.loadProjectFile(writeLines("buttons.tpr", lines)).ok());
+        EXPECT_EQ(state.buttonLibrary, row.library);
+        // The button frames were rebuilt for it.
+        EXPECT_TRUE(doc().element("frame#Thumbnails_Frame").innerHTML().contains("/images/buttons/" + row.library + "/"));
+    }
+}
+
+TEST_F(ProjectFilesTest, FirstLineWithAQuoteIsStillTheHeader)
+{
+    QStringList lines = currentProject(standardRecords(1));
+    lines[0].prepend('"');
+    ASSERT_TRUE(files.loadProjectFile(writeLines("quoted.tpr", lines)).ok());
+    EXPECT_TRUE(exists("frame#Main_Heading_Text"));
+}
+
+TEST_F(ProjectFilesTest, TextInNumericFieldsReadsAsZero)
+{
+    const QString file = writeLines(
+        "zero.tpr", currentProject({pageRecord(), record("frame#Main_Heading_Text", {{8, "abc"}, {3, "x"}})}));
+    ASSERT_TRUE(files.loadProjectFile(file).ok());
+    EXPECT_EQ(style("frame#Main_Heading_Text", "left"), "0px");
+    EXPECT_EQ(style("frame#Main_Heading_Text", "fontSize"), "");
+}
+
+// Where reading stops: the frames before stay, the result names file and line.
+TEST_F(ProjectFilesTest, DamagedRecordsStopReading)
+{
+    const struct
+    {
+        const char *name;
+        int position; // of the damaged line
+        QString line;
+        int framesBefore;
+    } rows[] = {
+        {"seventh record too short", 8, "frame%35Functions%95Buttons,Arial,#000000,12px", 5},
+        {"page colour not a colour", 2, pageRecord({{14, "red"}}), 0},
+        {"script in an id", 28, record("frame#x');alert(1);('"), 25},
+        {"markup in an id", 28, record("frame#<img src=x onerror=alert(1)>"), 25},
+    };
+    for (const auto &row : rows) {
+        clear();
+        QStringList lines = currentProject(standardRecords(row.position <= 8 ? 6 : 25));
+        if (row.position < lines.size() - 3)
+            lines[row.position] = row.line;
+        else
+            lines.insert(row.position, row.line);
+        const QString file = writeLines("damaged.tpr", lines);
+        const ProjectReadResult result = files.loadProjectFile(file);
+        EXPECT_FALSE(result.ok()) << row.name;
+        EXPECT_EQ(result.line, row.position + 1) << row.name;
+        EXPECT_TRUE(result.message().startsWith("Error reading project file:" + file + "\r\nLine "
+                                                + QString::number(row.position + 1) + ": "))
+            << result.message();
+        EXPECT_EQ(frameIds().size(), row.framesBefore) << row.name;
+    }
+    EXPECT_EQ(host.thumbSpecials, 0);
+
+    const ProjectReadResult missing = files.loadProjectFile(path("missing.tpr"));
+    EXPECT_EQ(missing.line, 0);
+    EXPECT_TRUE(missing.message().startsWith("Error reading file:" + path("missing.tpr"))) << missing.message();
+
+    QStringList lines = currentProject(standardRecords(1));
+    lines[lines.size() - 3] = "!BUTTONS:x'><img src=y onerror=alert(1)>";
+    clear();
+    const ProjectReadResult library = files.loadProjectFile(writeLines("library.tpr", lines));
+    EXPECT_EQ(library.line, lines.size() - 2);
+    EXPECT_EQ(state.buttonLibrary, "black_glass");
+}
+
+TEST_F(ProjectFilesTest, ImagesAreReplacedOnlyWhenTheUserSaysSo)
+{
+    makeImage(path("src_images/logo.png"), Qt::red);
+    const QString file = writeLines(
+        "src.tpr", currentProject({pageRecord(), record("frame#Main_Heading_Text", {{15, "src%95images%92logo%46png"}})}));
+    ASSERT_TRUE(files.loadProjectFile(file).ok());
+    const QString target = path("out/site_images/logo.png");
+    QDir().mkpath(path("out"));
+    ASSERT_TRUE(files.saveProjectFile(path("out/site.tpr")));
+    ASSERT_TRUE(QFileInfo(target).isFile());
+    EXPECT_TRUE(host.scripted.prompts().isEmpty());
+
+    const QByteArray copied = bytes(target);
+    auto scribble = [&] {
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("changed");
+    };
+    scribble();
+    host.scripted.queueOverwrite(dialogs::OverwriteNo);
+    ASSERT_TRUE(files.saveProjectFile(path("out/site.tpr"))) << host.scripted.messages().join("|");
+    EXPECT_EQ(bytes(target), "changed");
+    host.scripted.queueOverwrite(dialogs::OverwriteYesToAll);
+    ASSERT_TRUE(files.saveProjectFile(path("out/site.tpr")));
+    EXPECT_EQ(bytes(target), copied);
+    scribble();
+    ASSERT_TRUE(files.saveProjectFile(path("out/site.tpr"))); // "Yes To All" holds
+    EXPECT_EQ(bytes(target), copied);
+    EXPECT_EQ(host.scripted.prompts().size(), 2);
+    EXPECT_EQ(host.scripted.unanswered(), 0);
+}
+
+TEST_F(ProjectFilesTest, FailedWriteIsReportedAndKeepsTheOldFile)
+{
+    ASSERT_TRUE(files.loadProjectFile(writeLines("a.tpr", currentProject(standardRecords(2)))).ok());
+    // A folder where the file should go cannot be replaced.
+    QDir().mkpath(path("taken.tpr"));
+    EXPECT_FALSE(files.saveProjectFile(path("taken.tpr")));
+    EXPECT_TRUE(QFileInfo(path("taken.tpr")).isDir());
+    ASSERT_EQ(host.scripted.messages().size(), 1);
+    EXPECT_TRUE(host.scripted.messages().at(0).startsWith("Error creating file:" + path("taken.tpr") + "\r\nDescription:"));
+    // The images folder is made on every save.
+    EXPECT_TRUE(QFileInfo(path("taken_images")).isDir());
+}
+
+} // namespace
