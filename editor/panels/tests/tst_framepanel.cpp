@@ -1,0 +1,333 @@
+#include "panelfixture.h"
+#include "panelwidgets.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+using namespace lmf;
+using namespace lmf::editor;
+using namespace lmf::editor::testing;
+
+namespace {
+const QString heading = QStringLiteral("frame#Main_Heading_Text");
+const QString general = QStringLiteral("frame#General_Text");
+const QString viewer = QStringLiteral("frame#Viewer");
+} // namespace
+
+TEST_F(PanelTest, PanelsAreNamedToolWindowsWithTheirGroups)
+{
+    EXPECT_EQ(frame()->objectName(), "frameEditDialog");
+    EXPECT_EQ(frame()->windowTitle(), "Frame Properties");
+    EXPECT_TRUE(frame()->windowFlags() & Qt::Tool);
+    EXPECT_EQ(text()->objectName(), "textEditDialog");
+    EXPECT_EQ(text()->windowTitle(), "Font");
+    QStringList groups;
+    for (QGroupBox *g : frame()->findChildren<QGroupBox *>())
+        groups.append(g->title());
+    EXPECT_EQ(groups, (QStringList{"Position", "Dimensions", "Border", "Background"}));
+    for (const char *arrow : {"incLeft", "decLeft", "incTop", "decTop", "incZOrder", "decZOrder", "incWidth",
+                              "decWidth", "incHeight", "decHeight", "incBorder", "decBorder", "incPadding", "decPadding"})
+        EXPECT_EQ(child<QWidget>(frame(), arrow)->size(), QSize(9, 9)) << arrow;
+    // The frame panel sits right below the text panel, at its left edge.
+    EXPECT_EQ(frame()->frameGeometry().top(), text()->frameGeometry().bottom() + 1);
+    EXPECT_EQ(frame()->x(), text()->x());
+}
+
+TEST_F(PanelTest, TypedFieldTextIsCheckedAndWritten)
+{
+    struct Row {
+        const char *field;
+        const char *typed;
+        const char *shown;
+        const char *style;
+        const char *written;
+    };
+    const Row rows[] = {
+        {"frameLeft", "abc", "abc", "left", "0px"},
+        {"frameLeft", "-15", "-15", "left", "-15px"},
+        {"frameTop", "abc", "0", "top", "0px"},
+        {"frameTop", "44", "44", "top", "44px"},
+        {"frameWidth", "25000", "0", "width", "0px"},
+        {"frameWidth", "250", "250", "width", "250px"},
+        {"frameHeight", "12abc", "12abc", "height", "12px"},
+        {"frameBorderField", "150", "0", "borderStyle", "none"},
+        {"frameBorderField", "5", "5", "borderWidth", "5px"},
+        {"framePaddingField", "7", "7", "padding", "7px"},
+    };
+    for (const Row &row : rows) {
+        typeInto(field(row.field), QLatin1String(row.typed));
+        EXPECT_EQ(field(row.field)->text(), QLatin1String(row.shown)) << row.field << " " << row.typed;
+        EXPECT_EQ(style(heading, row.style), QLatin1String(row.written)) << row.field << " " << row.typed;
+    }
+    EXPECT_EQ(style(heading, "borderStyle"), "solid");
+    // Position and size are mirrored onto the edit outline.
+    EXPECT_EQ(style("editFrame", "width"), "250px");
+    EXPECT_EQ(style("editFrame", "top"), "44px");
+}
+
+TEST_F(PanelTest, BorderWidthZeroMeansNoBorder)
+{
+    typeInto(field("frameBorderField"), QStringLiteral("0"));
+    EXPECT_EQ(style(heading, "borderStyle"), "none");
+    EXPECT_EQ(style(heading, "borderWidth"), "0px");
+}
+
+TEST_F(PanelTest, ArrowsStepOnceWithinTheirLimits)
+{
+    struct Row {
+        const char *arrow;
+        const char *field;
+        const char *start;
+        const char *after;
+        int entries;
+    };
+    const Row rows[] = {
+        {"incLeft", "frameLeft", "20", "21", 1},
+        {"decTop", "frameTop", "0", "-1", 1},
+        {"decWidth", "frameWidth", "0", "0", 0},
+        {"decWidth", "frameWidth", "abc", "0", 1},
+        {"incHeight", "frameHeight", "", "1", 1},
+        {"incBorder", "frameBorderField", "100", "0", 1},
+        {"decPadding", "framePaddingField", "0", "0", 0},
+        {"decZOrder", "zOrderField", "0", "0", 0},
+        {"incZOrder", "zOrderField", "0", "1", 1},
+    };
+    for (const Row &row : rows) {
+        frame()->setSubdued(true);
+        field(row.field)->setText(QLatin1String(row.start));
+        frame()->setSubdued(false);
+        const int before = host.state.actionCount;
+        press(row.arrow);
+        EXPECT_EQ(field(row.field)->text(), QLatin1String(row.after)) << row.arrow << " " << row.start;
+        EXPECT_EQ(host.state.actionCount - before, row.entries) << row.arrow << " " << row.start;
+    }
+    EXPECT_EQ(style(heading, "zIndex"), "1");
+    EXPECT_EQ(style(heading, "borderStyle"), "none");
+
+    // The arrow looks pressed while the mouse button is down, and does not repeat.
+    auto *arrow = child<QAbstractButton>(frame(), "incLeft");
+    const int before = host.state.actionCount;
+    QTest::mousePress(arrow, Qt::LeftButton);
+    EXPECT_TRUE(arrow->isDown());
+    QTest::qWait(600);
+    QTest::mouseRelease(arrow, Qt::LeftButton);
+    EXPECT_FALSE(arrow->isDown());
+    EXPECT_EQ(host.state.actionCount - before, 1);
+
+    // Without a selection the arrows do nothing.
+    host.state.selectedId.clear();
+    press("incLeft");
+    EXPECT_EQ(host.state.actionCount - before, 1);
+}
+
+TEST_F(PanelTest, ViewerKeepsItsRatioFromEitherField)
+{
+    select(viewer);
+    typeInto(field("frameWidth"), QStringLiteral("552"));
+    EXPECT_EQ(field("frameHeight")->text(), "288");
+    EXPECT_EQ(style(viewer, "height"), "288px");
+    EXPECT_EQ(style(viewer, "width"), "552px");
+    EXPECT_EQ(style("editFrame", "height"), "288px");
+
+    typeInto(field("frameHeight"), QStringLiteral("100"));
+    EXPECT_EQ(field("frameHeight")->text(), "288");
+    EXPECT_EQ(style(viewer, "height"), "288px");
+
+    press("decWidth"); // 551 → 287.47 → 287
+    EXPECT_EQ(field("frameHeight")->text(), "287");
+    typeInto(field("frameWidth"), QStringLiteral("100"));
+    EXPECT_EQ(style(viewer, "height"), "52px");
+
+    // Other frames size freely.
+    select(heading);
+    typeInto(field("frameHeight"), QStringLiteral("100"));
+    typeInto(field("frameWidth"), QStringLiteral("552"));
+    EXPECT_EQ(style(heading, "height"), "100px");
+}
+
+TEST_F(PanelTest, HexFieldSetsOnlyValidColours)
+{
+    QLineEdit *hex = child<QLineEdit>(frame(), "bgHexField");
+    typeInto(hex, QStringLiteral("#FF8800"));
+    EXPECT_EQ(style(heading, "backgroundColor"), "#ff8800");
+    EXPECT_EQ(frame()->backgroundSwatch()->colour(), QColor(255, 136, 0));
+    for (const char *bad : {"#f80", "#12345g"}) {
+        const int before = host.state.actionCount;
+        typeInto(hex, QLatin1String(bad));
+        EXPECT_EQ(style(heading, "backgroundColor"), "#ff8800") << bad;
+        // Each change is still recorded, so undo restores the unchanged colour.
+        EXPECT_EQ(host.state.actionCount - before, int(qstrlen(bad))) << bad;
+    }
+}
+
+TEST_F(PanelTest, BrowsingForAnImage)
+{
+    const QString notImage = dir.filePath(QStringLiteral("notes.gif"));
+    QFile file(notImage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("plain text, no picture");
+    file.close();
+    host.dialogService.queuePath(notImage);
+    click(frame(), "backgroundBrowse");
+    EXPECT_EQ(host.dialogService.messages(),
+              QStringList{"Error applying image. Please make sure this is a valid image file."});
+    EXPECT_EQ(host.dialogService.prompts().first().fileOptions.filter,
+              "GIF Images (*.gif)|*.gif|JPG Images (*.jpeg;*.jpg)|*.jpeg;*.jpg");
+    EXPECT_EQ(style(heading, "backgroundImage"), "");
+    EXPECT_EQ(host.state.actionCount, 0);
+
+    host.dialogService.queuePath(QString()); // cancelled
+    click(frame(), "backgroundBrowse");
+    EXPECT_EQ(host.state.actionCount, 0);
+
+    const QString image = dir.filePath(QStringLiteral("my pic.gif"));
+    QImage(4, 4, QImage::Format_RGB32).save(image, "PNG");
+    host.dialogService.queuePath(image);
+    click(frame(), "backgroundBrowse");
+    EXPECT_EQ(style(heading, "backgroundImage"), "url(" + image + ")");
+    EXPECT_EQ(frame()->imageField()->text(), image);
+    EXPECT_TRUE(child<QPushButton>(frame(), "backgroundImageClear")->isEnabled());
+    EXPECT_EQ(history.newest()->action, "BackgroundImage");
+    EXPECT_EQ(host.dialogService.messages().size(), 1);
+
+    // The image "Clear" records nothing.
+    click(frame(), "backgroundImageClear");
+    EXPECT_EQ(style(heading, "backgroundImage"), "");
+    EXPECT_EQ(frame()->imageField()->text(), "");
+    EXPECT_EQ(host.state.actionCount, 1);
+}
+
+TEST_F(PanelTest, DisplayPropertiesFillsBothPanels)
+{
+    select(general);
+    EXPECT_EQ(field("frameLeft")->text(), "400");
+    EXPECT_EQ(field("zOrderField")->text(), "3");
+    EXPECT_EQ(frame()->borderSwatch()->colour(), QColor(Qt::red));
+    EXPECT_EQ(text()->fontList()->currentText(), "Verdana, Arial, Helvetica, sans-serif");
+    EXPECT_EQ(text()->styleList()->currentText(), "bold");
+    EXPECT_EQ(text()->sizeList()->currentText(), "11");
+    EXPECT_FALSE(frame()->transparentBox()->isChecked());
+    EXPECT_TRUE(frame()->visibleBox()->isChecked());
+
+    select(heading);
+    EXPECT_EQ(text()->fontList()->currentText(), "Arial, Helvetica, sans-serif");
+    EXPECT_EQ(text()->styleList()->currentText(), "normal");
+
+    // A family the list lacks keeps the previous choice; filling records nothing.
+    doc().element(heading).setStyles({{"fontFamily", "Comic Sans MS"}, {"fontStyle", "italic"},
+                                      {"backgroundColor", ""}, {"visibility", "hidden"}});
+    select(general);
+    select(heading);
+    EXPECT_EQ(text()->fontList()->currentText(), "Verdana, Arial, Helvetica, sans-serif");
+    EXPECT_EQ(text()->styleList()->currentText(), "italic");
+    EXPECT_TRUE(frame()->transparentBox()->isChecked());
+    EXPECT_FALSE(frame()->visibleBox()->isChecked());
+    EXPECT_EQ(host.state.actionCount, 0);
+    EXPECT_FALSE(frame()->subdued());
+}
+
+TEST_F(PanelTest, LockingIsOneOperationOnBothPanels)
+{
+    auto groupEnabled = [&](const char *title) {
+        for (QGroupBox *g : frame()->findChildren<QGroupBox *>())
+            if (g->title() == QLatin1String(title))
+                return g->isEnabled();
+        return false;
+    };
+    select(QStringLiteral("bodyId"));
+    EXPECT_FALSE(groupEnabled("Position"));
+    EXPECT_FALSE(groupEnabled("Dimensions"));
+    EXPECT_FALSE(groupEnabled("Border"));
+    EXPECT_TRUE(groupEnabled("Background"));
+    EXPECT_FALSE(frame()->visibleBox()->isEnabled());
+    EXPECT_FALSE(child<QWidget>(frame(), "borderColorChange")->isEnabled());
+    EXPECT_FALSE(child<QWidget>(frame(), "incLeft")->isEnabled());
+    EXPECT_TRUE(text()->previewText()->isHidden());
+    press("incLeft");
+    EXPECT_EQ(host.state.actionCount, 0);
+    // The page background stays editable.
+    typeInto(child<QLineEdit>(frame(), "bgHexField"), QStringLiteral("#102030"));
+    EXPECT_EQ(style("bodyId", "backgroundColor"), "#102030");
+
+    select(heading);
+    EXPECT_TRUE(groupEnabled("Position"));
+    EXPECT_TRUE(frame()->visibleBox()->isEnabled());
+    EXPECT_FALSE(text()->previewText()->isHidden());
+    EXPECT_FALSE(text()->innerHtmlGroup()->isVisible()); // never shown in this design
+}
+
+TEST_F(PanelTest, TransparentClearsColourAndImageAndOneUndoRestoresBoth)
+{
+    const QString image = dir.filePath(QStringLiteral("bg.gif"));
+    doc().element(heading).setStyle("backgroundImage", "url(" + image + ")");
+    select(heading);
+    clickBox(frame()->transparentBox());
+    EXPECT_EQ(style(heading, "backgroundColor"), "");
+    EXPECT_EQ(style(heading, "backgroundImage"), "");
+    EXPECT_FALSE(child<QPushButton>(frame(), "backgroundImageClear")->isEnabled());
+    EXPECT_EQ(host.state.actionCount, 1);
+
+    commands->undo();
+    EXPECT_EQ(style(heading, "backgroundColor"), "#ffffff");
+    EXPECT_EQ(style(heading, "backgroundImage"), "url(" + image + ")");
+    EXPECT_FALSE(frame()->transparentBox()->isChecked());
+    EXPECT_EQ(frame()->backgroundSwatch()->colour(), QColor(Qt::white));
+    EXPECT_EQ(host.state.actionCount, 0);
+}
+
+TEST_F(PanelTest, OrderFrontAndBack)
+{
+    click(frame(), "zOrderFront"); // general text has order 3
+    EXPECT_EQ(style(heading, "zIndex"), "4");
+    EXPECT_EQ(field("zOrderField")->text(), "4");
+    EXPECT_EQ(style("editFrame", "zIndex"), "5");
+    click(frame(), "zOrderFront"); // already the highest: one more
+    EXPECT_EQ(style(heading, "zIndex"), "5");
+    click(frame(), "zOrderBack");
+    EXPECT_EQ(style(heading, "zIndex"), "0");
+    EXPECT_EQ(field("zOrderField")->text(), "0");
+    EXPECT_EQ(host.state.actionCount, 3);
+}
+
+TEST_F(PanelTest, KeyCommandSteps)
+{
+    panels->stepLeft(10);
+    EXPECT_EQ(style(heading, "left"), "30px");
+    panels->stepTop(-1);
+    EXPECT_EQ(style(heading, "top"), "29px");
+    EXPECT_EQ(host.state.actionCount, 2);
+    panels->stepOrder(-1);
+    EXPECT_EQ(style(heading, "zIndex"), "0");
+    panels->stepOrder(-1); // not below 0
+    EXPECT_EQ(host.state.actionCount, 3);
+    panels->pressFront();
+    EXPECT_EQ(style(heading, "zIndex"), "4");
+    panels->pressBack();
+    EXPECT_EQ(style(heading, "zIndex"), "0");
+
+    frame()->setSubdued(true);
+    field("frameLeft")->clear();
+    frame()->setSubdued(false);
+    panels->stepLeft(1); // an empty Left field does not step
+    EXPECT_EQ(field("frameLeft")->text(), "");
+    EXPECT_EQ(host.state.actionCount, 5);
+}
+
+TEST_F(PanelTest, KeyDownsGoToTheSharedHandlerFirst)
+{
+    QLineEdit *left = field("frameLeft");
+    left->setFocus();
+    QTest::keyClick(left, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(left, Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(text()->sizeList(), Qt::Key_S, Qt::ControlModifier);
+    // Modifier keys are key-downs of their own (16 Shift, 17 Ctrl), as on the original platform.
+    EXPECT_EQ(host.keys, (QList<QPair<int, int>>{{16, 1}, {39, 1}, {16, 1}, {17, 3}, {221, 3}, {17, 2}, {83, 2}}));
+
+    // Ctrl+Z is the editor's undo alone: the field keeps its text.
+    typeInto(left, QStringLiteral("25"));
+    host.keys.clear();
+    QTest::keyClick(left, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(host.keys, (QList<QPair<int, int>>{{17, 2}, {90, 2}}));
+    EXPECT_EQ(left->text(), "25");
+}
