@@ -8,7 +8,9 @@
 #include <QJSValueIterator>
 #include <QThread>
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 static void initScriptResources()
 {
@@ -70,7 +72,49 @@ public:
         return d;
     }
 
-    Q_INVOKABLE QJSValue invoke(int id, int flags, const QJSValue &args)
+    // The fast call path of jscripthost.js: argument registers, the call
+    // word, the result.
+    Q_PROPERTY(QJSValue a0 READ none WRITE setA0)
+    Q_PROPERTY(QJSValue a1 READ none WRITE setA1)
+    Q_PROPERTY(QJSValue a2 READ none WRITE setA2)
+    Q_PROPERTY(QJSValue a3 READ none WRITE setA3)
+    Q_PROPERTY(QJSValue a4 READ none WRITE setA4)
+    Q_PROPERTY(QJSValue a5 READ none WRITE setA5)
+    Q_PROPERTY(double call READ callWord WRITE setCall)
+    Q_PROPERTY(QJSValue result READ takeResult)
+
+    QJSValue none() const { return {}; }
+    void setA0(const QJSValue &v) { m_args[0] = m_engine->toVariant(v); }
+    void setA1(const QJSValue &v) { m_args[1] = m_engine->toVariant(v); }
+    void setA2(const QJSValue &v) { m_args[2] = m_engine->toVariant(v); }
+    void setA3(const QJSValue &v) { m_args[3] = m_engine->toVariant(v); }
+    void setA4(const QJSValue &v) { m_args[4] = m_engine->toVariant(v); }
+    void setA5(const QJSValue &v) { m_args[5] = m_engine->toVariant(v); }
+    double callWord() const { return 0; }
+
+    void setCall(double word)
+    {
+        const auto w = int64_t(word);
+        const auto id = DispId(w / 256 - 2147483648LL);
+        const auto count = size_t((w >> 4) & 15);
+        const auto flags = InvokeFlags(w & 15);
+        // Take the arguments out first: the member may call back into
+        // script, which may call this object again.
+        std::array<Variant, kRegisters> args;
+        for (size_t i = 0; i < count && i < kRegisters; ++i)
+            args[i] = std::exchange(m_args[i], Variant());
+        auto result = m_object->invoke(id, flags, std::span<const Variant>(args.data(), std::min(count, kRegisters)));
+        if (!result) {
+            m_result = QJSValue();
+            m_engine->throwScriptError(result.error());
+            return;
+        }
+        m_result = m_engine->toScriptValue(result.value());
+    }
+
+    QJSValue takeResult() { return std::exchange(m_result, QJSValue()); }
+
+    Q_INVOKABLE QJSValue invokeArray(int id, int flags, const QJSValue &args)
     {
         const int count = args.property(QStringLiteral("length")).toInt();
         std::vector<Variant> values;
@@ -124,8 +168,11 @@ public:
     }
 
 private:
+    static constexpr size_t kRegisters = 6;
     JScriptEngine *m_engine;
     DispatchPtr m_object;
+    std::array<Variant, kRegisters> m_args;
+    QJSValue m_result;
 };
 
 // Services of the host to jscripthost.js.
@@ -302,7 +349,7 @@ JScriptEngine::JScriptEngine() : m_js(std::make_unique<QJSEngine>())
     const bool opened = file.open(QIODevice::ReadOnly);
     Q_ASSERT(opened);
     Q_UNUSED(opened);
-    const QJSValue factory = m_js->evaluate(QString::fromUtf8(file.readAll()), QStringLiteral("jscripthost.js"));
+    const QJSValue factory = m_js->evaluate(QString::fromUtf8(file.readAll()), QStringLiteral("qrc:/lmf/script/jscripthost.js"));
     const QJSValue helpers = factory.call({m_js->newQObject(m_bridge)});
     m_wrap = helpers.property(QStringLiteral("wrap"));
     m_unwrap = helpers.property(QStringLiteral("unwrap"));

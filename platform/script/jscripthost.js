@@ -8,11 +8,55 @@
     const METHOD = 1, PROPERTYGET = 2;
     const handles = new WeakMap(); // proxy -> native handle
 
+    // An error raised by a native member: its line is that of the script
+    // code that called the member, not of this file.
     function makeError(number, description) {
         const e = new Error(description);
         e.number = number;
         e.description = description;
+        const frames = String(e.stack || '').split('\n');
+        for (let i = 0; i < frames.length; i++) {
+            if (frames[i].indexOf('jscripthost.js') >= 0)
+                continue;
+            const m = /:(\d+)$/.exec(frames[i]);
+            if (m) {
+                e.lineNumber = Number(m[1]);
+                break;
+            }
+        }
         return e;
+    }
+
+    // Calls a native member. Property writes into the handle are far
+    // cheaper than method calls on it, so arguments go into registers a0..a5
+    // and the write of `call` (dispatch id, argument count and call kind in
+    // one number) runs the member. Member functions take fixed parameters
+    // because touching `arguments` costs more than the call itself; trailing
+    // undefined arguments therefore count as omitted (their defaults apply).
+    const ID_BIAS = 2147483648;
+    function invoke(h, id, flags, a0, a1, a2, a3, a4, a5, a6, a7) {
+        const n = a7 !== undefined ? 8 : a6 !== undefined ? 7 : a5 !== undefined ? 6 : a4 !== undefined ? 5
+                : a3 !== undefined ? 4 : a2 !== undefined ? 3 : a1 !== undefined ? 2 : a0 !== undefined ? 1 : 0;
+        switch (n) {
+        case 8:
+        case 7:
+            return h.invokeArray(id, flags, [a0, a1, a2, a3, a4, a5, a6, a7].slice(0, n));
+        case 6: h.a5 = a5; // fall through
+        case 5: h.a4 = a4; // fall through
+        case 4: h.a3 = a3; // fall through
+        case 3: h.a2 = a2; // fall through
+        case 2: h.a1 = a1; // fall through
+        case 1: h.a0 = a0; // fall through
+        default: break;
+        }
+        h.call = (id + ID_BIAS) * 256 + n * 16 + flags;
+        return h.result;
+    }
+
+    function invokeList(h, id, flags, args) {
+        if (args.length > 6)
+            return h.invokeArray(id, flags, Array.prototype.slice.call(args));
+        return invoke(h, id, flags, args[0], args[1], args[2], args[3], args[4], args[5]);
     }
 
     function wrap(h, callable) {
@@ -32,10 +76,12 @@
                     if (d === null)
                         return undefined;
                     const id = d[0];
-                    m = d[1] ? id : function () { return h.invoke(id, METHOD | PROPERTYGET, Array.prototype.slice.call(arguments)); };
+                    m = d[1] ? id : function (a0, a1, a2, a3, a4, a5, a6, a7) {
+                        return invoke(h, id, METHOD | PROPERTYGET, a0, a1, a2, a3, a4, a5, a6, a7);
+                    };
                     members.set(name, m);
                 }
-                return typeof m === 'number' ? h.invoke(m, PROPERTYGET, []) : m;
+                return typeof m === 'number' ? invoke(h, m, PROPERTYGET) : m;
             },
             set(target, name, value) {
                 if (typeof name !== 'string')
@@ -50,7 +96,7 @@
                 return false;
             },
             apply(target, self, args) {
-                return h.invoke(0, METHOD | PROPERTYGET, args);
+                return invokeList(h, 0, METHOD | PROPERTYGET, args);
             }
         });
         handles.set(proxy, h);
@@ -61,7 +107,8 @@
         return handles.get(value);
     }
 
-    const g = globalThis;
+    // This engine predates globalThis.
+    const g = Function('return this')();
 
     g.ActiveXObject = function ActiveXObject(name) {
         return host.create(String(name));

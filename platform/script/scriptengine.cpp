@@ -2,6 +2,8 @@
 
 #include "jscriptengine.h"
 
+#include <QCoreApplication>
+
 #include <map>
 #include <mutex>
 
@@ -20,7 +22,12 @@ Factories &factories()
     static Factories f;
     static std::once_flag builtIn;
     std::call_once(builtIn, [] {
-        auto jscript = [] { return std::unique_ptr<ScriptEngine>(std::make_unique<JScriptEngine>()); };
+        auto jscript = []() -> std::unique_ptr<ScriptEngine> {
+            // QJSEngine cannot exist without the application object.
+            if (!QCoreApplication::instance())
+                return nullptr;
+            return std::make_unique<JScriptEngine>();
+        };
         for (const char *name : {"jscript", "javascript", "ecmascript"})
             f.byLanguage[QString::fromLatin1(name)] = jscript;
     });

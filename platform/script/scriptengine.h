@@ -95,7 +95,8 @@ using EngineFactory = std::function<std::unique_ptr<ScriptEngine>()>;
 void registerEngine(const QString &language, EngineFactory factory);
 
 // A new engine for the language name (ignoring case); nullptr when no engine
-// is registered under it.
+// is registered under it, or when the engine cannot start (JScript needs the
+// QCoreApplication object to exist).
 std::unique_ptr<ScriptEngine> createEngine(const QString &language);
 
 // The language of a packaged script by its name: "VBScript" when it ends in

@@ -148,6 +148,8 @@ TEST_F(ClassRegistryTest, RegisteredLibraryIsCreatedByAnotherProcess)
     const std::string command = "LMF_REGISTRY_CHILD=1 /proc/" + std::to_string(getpid())
                                 + "/exe --gtest_filter=ClassRegistryChild.* > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
+    // The child leaves a mark, so a child that skipped does not pass.
+    EXPECT_EQ(SettingsRegistry::value(QStringLiteral("HKEY_CURRENT_USER\\LmfTest"), QStringLiteral("child")), QStringLiteral("42"));
 }
 
 TEST(ClassRegistryChild, CreatesWhatTheParentRegistered)
@@ -156,7 +158,9 @@ TEST(ClassRegistryChild, CreatesWhatTheParentRegistered)
         GTEST_SKIP() << "runs only as the child of RegisteredLibraryIsCreatedByAnotherProcess";
     auto object = ClassRegistry::instance().create(kProgId);
     ASSERT_TRUE(object.ok());
-    EXPECT_EQ(object.value()->call(QStringLiteral("Add"), {Variant(2), Variant(21)}).value(), Variant(int32_t(42)));
+    const auto sum = object.value()->call(QStringLiteral("Add"), {Variant(2), Variant(21)});
+    ASSERT_TRUE(sum.ok());
+    SettingsRegistry::setValue(QStringLiteral("HKEY_CURRENT_USER\\LmfTest"), QStringLiteral("child"), sum.value().toString().value());
 }
 
 TEST_F(ClassRegistryTest, RegistrationOfAMissingOrForeignLibraryFails)

@@ -4,6 +4,13 @@
 
 using namespace lmf::automation;
 
+namespace lmf::automation {
+inline void PrintTo(const Variant &v, std::ostream *os)
+{
+    *os << varTypeName(v.type()).toStdString() << " " << v.debugText().toStdString();
+}
+} // namespace lmf::automation
+
 namespace {
 
 // A small object declared the way the host's interfaces are: ids, kinds,

@@ -5,6 +5,13 @@
 
 using namespace lmf::automation;
 
+namespace lmf::automation {
+inline void PrintTo(const Variant &v, std::ostream *os)
+{
+    *os << varTypeName(v.type()).toStdString() << " " << v.debugText().toStdString();
+}
+} // namespace lmf::automation
+
 namespace {
 
 struct ConversionRow
