@@ -7,14 +7,30 @@
 
 #include <zlib.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 using namespace lmf::archive;
-using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The machine is shared: figures use this thread's CPU time, which waiting
+// for a core does not inflate.
+struct Clock
+{
+    using time_point = double;
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -22,7 +38,7 @@ constexpr std::size_t kEntryBytes = 20u << 20;
 
 double secondsSince(Clock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return Clock::now() - start;
 }
 
 // Page-like text: words from a small vocabulary, deflating about 3 to 1.
@@ -175,6 +191,7 @@ void findBench()
 
 int main()
 {
+    std::printf("(throughput in MB/s of decoded bytes per CPU second of the measuring thread)\n");
     decodeBench("page-like text", textLike(kEntryBytes));
     decodeBench("incompressible bytes", noise(kEntryBytes));
     findBench();

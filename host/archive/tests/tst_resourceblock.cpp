@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 using namespace lmf::archive;
 using namespace lmf::archive::testing;
 using namespace lmf::archive::blockformat;
@@ -84,7 +86,7 @@ TEST(ResourceBlockTest, ReadsWhatTheWriterWrote)
 TEST(ResourceBlockTest, MapsAProgramFile)
 {
     const std::vector<std::uint8_t> file = sampleFile();
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "lmf_resourceblock_test.bin";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("lmf_resourceblock_" + std::to_string(::getpid()) + ".bin");
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
