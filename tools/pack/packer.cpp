@@ -38,7 +38,9 @@ const char *kUsage =
     "  corvalin_pack list PROGRAM\n"
     "  corvalin_pack cat PROGRAM NAME\n"
     "  corvalin_pack extract PROGRAM FOLDER [--overwrite]\n"
-    "  corvalin_pack verify PROGRAM\n";
+    "  corvalin_pack verify PROGRAM\n"
+    "  corvalin_pack resources PROGRAM\n"
+    "  corvalin_pack add PROGRAM TYPE NAME FILE [-o OUTPUT_PROGRAM]\n";
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path)
 {
@@ -197,6 +199,64 @@ bool openProgram(const std::string &program, OpenedProgram &opened, std::ostream
     return true;
 }
 
+// A program file split into its program bytes and the resources of its block.
+struct ProgramImage
+{
+    std::vector<std::uint8_t> bytes;
+    ResourceBlock block;
+    std::span<const std::uint8_t> program;
+    mode_t mode = 0755;
+};
+
+bool loadProgramImage(const std::string &path, const char *what, ProgramImage &image, std::ostream &err)
+{
+    auto bytes = readWholeFile(path);
+    if (!bytes) {
+        err << kTool << "cannot read the " << what << " " << path << "\n";
+        return false;
+    }
+    image.bytes = std::move(*bytes);
+    image.program = image.bytes;
+    if (ResourceBlock::hasTrailer(image.bytes)) {
+        if (!image.block.openBytes(image.bytes)) {
+            err << kTool << "the " << what << " " << path << " is damaged: " << image.block.errorString() << "\n";
+            return false;
+        }
+        image.program = image.program.first(image.block.programSize());
+    }
+    struct stat info{};
+    if (::stat(path.c_str(), &info) == 0)
+        image.mode = info.st_mode & 07777;
+    return true;
+}
+
+// Writes the program bytes and every resource that `skip` does not drop.
+template <typename Skip>
+void copyProgramImage(const ProgramImage &image, ResourceBlockWriter &writer, Skip skip)
+{
+    writer.writeProgram(image.program);
+    for (const archive::ResourceInfo &info : image.block.resources()) {
+        if (skip(info))
+            continue;
+        if (info.name.empty())
+            writer.beginResource(info.type, info.id);
+        else
+            writer.beginResource(info.type, info.name);
+        writer.write(image.block.fileBytes().subspan(info.offset, info.size));
+        writer.endResource();
+    }
+}
+
+// "128" and "#128" are integer names; anything else is a text name.
+std::optional<std::uint32_t> integerResourceName(const std::string &name)
+{
+    const std::string digits = !name.empty() && name[0] == '#' ? name.substr(1) : name;
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned long id = std::stoul(digits);
+    return id >= 1 && id <= 0xffff ? std::optional<std::uint32_t>(std::uint32_t(id)) : std::nullopt;
+}
+
 mode_t currentUmask()
 {
     const mode_t mask = ::umask(0);
@@ -245,23 +305,9 @@ int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err
 
     // A host that already carries a block (its icons, or an earlier archive)
     // contributes its program bytes and its other resources.
-    const auto host = readWholeFile(options.hostProgram);
-    if (!host) {
-        err << kTool << "cannot read the host program " << options.hostProgram << "\n";
+    ProgramImage host;
+    if (!loadProgramImage(options.hostProgram, "host program", host, err))
         return 1;
-    }
-    std::span<const std::uint8_t> hostProgram(*host);
-    ResourceBlock hostBlock;
-    if (ResourceBlock::hasTrailer(*host)) {
-        if (!hostBlock.openBytes(*host)) {
-            err << kTool << "the host program " << options.hostProgram
-                << " is damaged: " << hostBlock.errorString() << "\n";
-            return 1;
-        }
-        hostProgram = hostProgram.first(hostBlock.programSize());
-    }
-    struct stat hostInfo{};
-    const mode_t outputMode = ::stat(options.hostProgram.c_str(), &hostInfo) == 0 ? (hostInfo.st_mode & 07777) : 0755;
 
     PartialFile output(options.outputProgram);
     if (!output.open()) {
@@ -269,21 +315,11 @@ int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err
         return 1;
     }
     ResourceBlockWriter writer(output.stream());
-    writer.writeProgram(hostProgram);
-    for (const archive::ResourceInfo &info : hostBlock.resources()) {
-        const bool archiveResource = info.name.empty() && (info.id == ContentArchive::kDirectoryResource
-                                                           || info.id == ContentArchive::kDataResource)
-                                     && ContentArchive::namesMatch(info.type, ContentArchive::kResourceType);
-        if (archiveResource)
-            continue;
-        const auto bytes = hostBlock.fileBytes().subspan(info.offset, info.size);
-        if (info.name.empty())
-            writer.beginResource(info.type, info.id);
-        else
-            writer.beginResource(info.type, info.name);
-        writer.write(bytes);
-        writer.endResource();
-    }
+    copyProgramImage(host, writer, [](const archive::ResourceInfo &info) {
+        return info.name.empty()
+               && (info.id == ContentArchive::kDirectoryResource || info.id == ContentArchive::kDataResource)
+               && ContentArchive::namesMatch(info.type, ContentArchive::kResourceType);
+    });
 
     std::uint64_t totalBytes = 0;
     for (const SourceFile &file : files)
@@ -321,7 +357,7 @@ int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err
         return 1;
     }
     std::string error;
-    if (!output.commit(outputMode, error)) {
+    if (!output.commit(host.mode, error)) {
         err << kTool << error << "\n";
         return 1;
     }
@@ -477,6 +513,75 @@ int verifyCommand(const std::string &program, std::ostream &out, std::ostream &e
     return 0;
 }
 
+int resourcesCommand(const std::string &program, std::ostream &out, std::ostream &err)
+{
+    ResourceBlock block;
+    if (!block.open(program)) {
+        if (block.error() == ResourceBlock::Error::NoBlock)
+            err << kTool << program << " has no resource block\n";
+        else
+            err << kTool << block.errorString() << "\n";
+        return 1;
+    }
+    out << "Program bytes: " << block.programSize() << "\n";
+    out << "Resources: " << block.resources().size() << "\n";
+    for (const archive::ResourceInfo &info : block.resources()) {
+        out << std::left << std::setw(10) << info.type << std::right << " "
+            << std::left << std::setw(16) << (info.name.empty() ? std::to_string(info.id) : "\"" + info.name + "\"")
+            << std::right << std::setw(12) << info.size << "\n";
+    }
+    out << "Stamp: " << (block.verifyStamp() ? "matches" : "does not match") << "\n";
+    return 0;
+}
+
+int addResourceCommand(const std::string &program, const std::string &type, const std::string &name,
+                       const std::string &file, const std::string &output, std::ostream &out, std::ostream &err)
+{
+    static_cast<void>(out);
+    if (type.empty() || name.empty() || type.size() > 0xffff || name.size() > 0xffff) {
+        err << kTool << "a resource type and name must not be empty\n";
+        return 2;
+    }
+    const auto bytes = readWholeFile(file);
+    if (!bytes) {
+        err << kTool << "cannot read " << file << "\n";
+        return 1;
+    }
+    ProgramImage image;
+    if (!loadProgramImage(program, "program", image, err))
+        return 1;
+    const auto id = integerResourceName(name);
+    auto sameResource = [&](const archive::ResourceInfo &info) {
+        if (!ContentArchive::namesMatch(info.type, type))
+            return false;
+        return id ? (info.name.empty() && info.id == *id) : ContentArchive::namesMatch(info.name, name);
+    };
+
+    PartialFile target(output.empty() ? program : output);
+    if (!target.open()) {
+        err << kTool << "cannot create " << target.partialPath().string() << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    ResourceBlockWriter writer(target.stream());
+    copyProgramImage(image, writer, sameResource);
+    if (id)
+        writer.beginResource(type, *id);
+    else
+        writer.beginResource(type, name);
+    writer.write(*bytes);
+    writer.endResource();
+    std::string error;
+    if (!writer.finish()) {
+        err << kTool << writer.errorString() << "\n";
+        return 1;
+    }
+    if (!target.commit(image.mode, error)) {
+        err << kTool << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int runPacker(const std::vector<std::string> &args, std::ostream &out, std::ostream &err, bool errIsTerminal)
 {
     auto usage = [&](const std::string &problem) {
@@ -540,6 +645,11 @@ int runPacker(const std::vector<std::string> &args, std::ostream &out, std::ostr
         return extractCommand(args[1], args[2], args.size() == 4, out, err);
     if (command == "verify" && args.size() == 2)
         return verifyCommand(args[1], out, err);
+    if (command == "resources" && args.size() == 2)
+        return resourcesCommand(args[1], out, err);
+    if (command == "add" && (args.size() == 5 || (args.size() == 7 && (args[5] == "-o" || args[5] == "--output"))))
+        return addResourceCommand(args[1], args[2], args[3], args[4], args.size() == 7 ? args[6] : std::string(), out,
+                                  err);
     return usage("unknown command or wrong arguments: " + command);
 }
 

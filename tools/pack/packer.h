@@ -30,6 +30,12 @@ int catCommand(const std::string &program, const std::string &name, std::ostream
 int extractCommand(const std::string &program, const std::string &folder, bool overwrite, std::ostream &out,
                    std::ostream &err);
 int verifyCommand(const std::string &program, std::ostream &out, std::ostream &err);
+// Adds a resource to a program's block, replacing one of the same type and
+// name; NAME "128" or "#128" is an integer name. Writes OUTPUT, or PROGRAM
+// itself when OUTPUT is empty.
+int addResourceCommand(const std::string &program, const std::string &type, const std::string &name,
+                       const std::string &file, const std::string &output, std::ostream &out, std::ostream &err);
+int resourcesCommand(const std::string &program, std::ostream &out, std::ostream &err);
 
 // Parses the command line (without the program name) and runs the command.
 int runPacker(const std::vector<std::string> &args, std::ostream &out, std::ostream &err, bool errIsTerminal);

@@ -360,3 +360,39 @@ TEST(ExtractionPath, StaysBelowTheFolder)
     for (const auto &row : rows)
         EXPECT_EQ(extractionPath("/out", row.name), row.path) << row.name;
 }
+
+// The host's own resources (its icon, its type library) go into its block
+// with "add"; packing an application keeps them.
+TEST_F(PackerTest, AddPutsHostResourcesIntoTheBlock)
+{
+    writeText(m_dir / "icon.ico", "icon v1");
+    writeText(m_dir / "icon2.ico", "icon v2");
+    writeText(m_dir / "types.tlb", "type library");
+    const std::string host = m_host;
+    ASSERT_EQ(runInProcess({"add", host, "ICON", "128", (m_dir / "icon.ico").string()}).code, 0);
+    ASSERT_EQ(runInProcess({"add", host, "TYPELIB", "KZALib", (m_dir / "types.tlb").string()}).code, 0);
+    // Same type and name, in other letter case: replaced, not added.
+    const Outcome replaced = runInProcess({"add", host, "icon", "#128", (m_dir / "icon2.ico").string()});
+    ASSERT_EQ(replaced.code, 0) << replaced.err;
+    EXPECT_EQ(std::system(quoted(host).c_str()), 0) << "the host still runs";
+
+    const Outcome listing = runInProcess({"resources", host});
+    ASSERT_EQ(listing.code, 0) << listing.err;
+    EXPECT_NE(listing.out.find("Resources: 2"), std::string::npos) << listing.out;
+    EXPECT_NE(listing.out.find("Stamp: matches"), std::string::npos) << listing.out;
+
+    writeText(m_dir / "app" / "index.htm", "app");
+    const std::string packed = (m_dir / "packed").string();
+    ASSERT_EQ(runInProcess({"pack", (m_dir / "app").string(), "--start", "index.htm", "--host", host, "-o", packed})
+                  .code, 0);
+    ResourceBlock block;
+    ASSERT_TRUE(block.open(packed));
+    const auto icon = block.resource("ICON", 128);
+    const auto types = block.resource("TYPELIB", "kzalib");
+    ASSERT_TRUE(icon && types);
+    EXPECT_EQ(std::string(icon->begin(), icon->end()), "icon v2");
+    EXPECT_EQ(std::string(types->begin(), types->end()), "type library");
+
+    EXPECT_EQ(runInProcess({"add", host, "ICON", "1", (m_dir / "missing.ico").string()}).code, 1);
+    EXPECT_EQ(runInProcess({"resources", "/bin/true"}).code, 1);
+}
