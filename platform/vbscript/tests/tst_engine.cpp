@@ -1,0 +1,205 @@
+// The engine through the platform's script-engine interface: creation by
+// language name, the global object, errors, interrupt, dialogs, CreateObject.
+#include "testobjects.h"
+#include "vbscriptengine.h"
+
+#include "classregistry.h"
+#include "scriptengine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace lmf;
+using namespace lmf::vbscript;
+namespace av = lmf::automation;
+
+namespace {
+
+std::unique_ptr<script::ScriptEngine> newEngine()
+{
+    registerVBScriptEngine();
+    return script::createEngine(QStringLiteral("vbscript"));
+}
+
+int vbNumber(const av::Error &e)
+{
+    return e.vbNumber();
+}
+
+TEST(VBScriptEngine, IsCreatedByLanguageName)
+{
+    auto engine = newEngine();
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->language(), QStringLiteral("VBScript"));
+    EXPECT_EQ(script::languageForScriptName(QStringLiteral("tools.VBS")), QStringLiteral("VBScript"));
+}
+
+TEST(VBScriptEngine, GlobalObjectExposesFunctionsAndVariables)
+{
+    auto engine = newEngine();
+    ASSERT_TRUE(engine->run(QStringLiteral("Dim counter\ncounter = 5\nFunction Greet(who)\n Greet = \"Hi \" & who\nEnd Function\n")).ok());
+    av::DispatchPtr global = engine->globalObject();
+    ASSERT_TRUE(global);
+
+    auto greeting = global->call(QStringLiteral("GREET"), {av::Variant("Bo")});
+    ASSERT_TRUE(greeting.ok()) << greeting.error().description.toStdString();
+    EXPECT_EQ(greeting.value().stringValue(), QStringLiteral("Hi Bo"));
+
+    auto counter = global->get(QStringLiteral("Counter"));
+    ASSERT_TRUE(counter.ok());
+    EXPECT_EQ(counter.value().toInt32().value(), 5);
+    ASSERT_TRUE(global->put(QStringLiteral("counter"), av::Variant(int32_t(9))).ok());
+    auto read = engine->run(QStringLiteral("If counter <> 9 Then Err.Raise 5"));
+    EXPECT_TRUE(read.ok());
+
+    // Reading a function without calling it gives it as an object to call later.
+    auto fn = global->invokeByName(QStringLiteral("Greet"), av::PropertyGet, {});
+    ASSERT_TRUE(fn.ok());
+    ASSERT_TRUE(fn.value().isObject());
+    auto later = fn.value().objectValue()->callDefault({av::Variant("Al")});
+    ASSERT_TRUE(later.ok());
+    EXPECT_EQ(later.value().stringValue(), QStringLiteral("Hi Al"));
+
+    EXPECT_FALSE(global->idOfName(QStringLiteral("missing")).has_value());
+    engine->close();
+    EXPECT_FALSE(engine->globalObject());
+    EXPECT_FALSE(global->call(QStringLiteral("Greet"), {av::Variant("x")}).ok());
+}
+
+TEST(VBScriptEngine, CallReportsUnknownFunctionsAndScriptErrors)
+{
+    auto engine = newEngine();
+    ASSERT_TRUE(engine->run(QStringLiteral("Function Half(x)\n Half = x / 0\nEnd Function")).ok());
+    auto missing = engine->call(QStringLiteral("Nope"), {});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(vbNumber(missing.error()), 438);
+
+    auto failed = engine->call(QStringLiteral("Half"), {av::Variant(int32_t(4))});
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().number, int32_t(0x800A000B));
+    EXPECT_EQ(failed.error().line, 2);
+    EXPECT_TRUE(failed.error().description.startsWith(QStringLiteral("Division by zero")));
+    EXPECT_TRUE(failed.error().description.contains(QStringLiteral("Half (line 2)")));
+}
+
+struct CompileCase
+{
+    const char *name;
+    const char *source;
+    int number;
+    int line;
+};
+
+class CompileErrors : public testing::TestWithParam<CompileCase>
+{
+};
+
+TEST_P(CompileErrors, CarryNumberAndLine)
+{
+    auto engine = newEngine();
+    auto r = engine->run(QString::fromUtf8(GetParam().source), QStringLiteral("bad.vbs"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(vbNumber(r.error()), GetParam().number) << r.error().description.toStdString();
+    EXPECT_EQ(r.error().line, GetParam().line);
+    EXPECT_EQ(r.error().source, QStringLiteral("Microsoft VBScript compilation error"));
+}
+
+const CompileCase kCompileCases[] = {
+    {"Syntax", "x = 1\nx = (1 +\n", 1023, 2},
+    {"ExpectedStatement", "x = 1\n)\n", 1024, 2},
+    {"UnterminatedString", "x = \"abc\n", 1033, 1},
+    {"ExpectedEndIf", "If x Then\n y = 1\n", 1014, 3},
+    {"ExpectedNext", "For i = 1 To 3\n", 1020, 2},
+    {"ExpectedThen", "If x y = 1\n", 1017, 1},
+    {"InvalidExit", "Exit Do\n", 1039, 1},
+    {"NameRedefined", "Dim a\nDim a\n", 1041, 2},
+    {"ParenthesesOnSub", "Sub S(a, b)\nEnd Sub\nS(1, 2)\n", 1044, 3},
+    {"InvalidCharacter", "x = 1 ~ 2\n", 1032, 1},
+    {"LoopWithoutDo", "Loop\n", 1038, 1},
+    {"ExpectedEndOfStatement", "x = 1 2\n", 1025, 1},
+    {"PropertyOutsideClass", "Property Get P\nEnd Property\n", 1048, 1},
+    {"InvalidMe", "x = Me\n", 1037, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, CompileErrors, testing::ValuesIn(kCompileCases),
+                         [](const testing::TestParamInfo<CompileCase> &info) { return std::string(info.param.name); });
+
+TEST(VBScriptEngine, InterruptStopsARunawayScriptFromAnotherThread)
+{
+    auto engine = newEngine();
+    script::ScriptEngine *raw = engine.get();
+    std::thread stopper([raw] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        raw->interrupt();
+    });
+    auto r = engine->run(QStringLiteral("Dim i\nDo\n i = i + 1\nLoop"));
+    stopper.join();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().number, av::hr::Abort);
+    // An error trap does not swallow the interrupt; the engine stays stopped until cleared.
+    EXPECT_FALSE(engine->run(QStringLiteral("On Error Resume Next\nx = 1")).ok());
+    engine->clearInterrupt();
+    EXPECT_TRUE(engine->run(QStringLiteral("On Error Resume Next\nx = 1")).ok());
+}
+
+TEST(VBScriptEngine, InterruptReachesDeepRecursionAndResumedLoops)
+{
+    auto engine = newEngine();
+    script::ScriptEngine *raw = engine.get();
+    std::thread stopper([raw] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        raw->interrupt();
+    });
+    auto r = engine->run(QStringLiteral("Sub Spin()\n On Error Resume Next\n While True : x = 1 / 0 : Wend\nEnd Sub\nSpin"));
+    stopper.join();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().number, av::hr::Abort);
+}
+
+TEST(VBScriptEngine, CreateObjectUsesTheClassRegistry)
+{
+    auto &registry = av::ClassRegistry::instance();
+    const av::ClassInfo info{QStringLiteral("VbsTest.Thing"), QStringLiteral("{6B1D2A40-7E55-4C3B-9D1E-0A7F5C2B9E11}"), {}};
+    registry.registerFactory(info, []() -> av::Result<av::DispatchPtr> {
+        auto thing = std::make_shared<test::NativeTestObject>(QStringLiteral("Thing"));
+        thing->add(QStringLiteral("Answer"), [](av::InvokeFlags, std::span<const av::Variant>) -> av::Result<av::Variant> {
+            return av::Variant(int32_t(42));
+        });
+        return av::DispatchPtr(thing);
+    });
+    auto engine = newEngine();
+    ASSERT_TRUE(engine->run(QStringLiteral("Dim t, answer\nSet t = CreateObject(\"vbstest.thing\")\nanswer = t.Answer")).ok());
+    EXPECT_EQ(engine->globalObject()->get(QStringLiteral("answer")).value().toInt32().value(), 42);
+    auto missing = engine->run(QStringLiteral("Set u = CreateObject(\"No.Such.Class\")"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(vbNumber(missing.error()), 429);
+    registry.unregisterFactory(info.clsid);
+}
+
+TEST(VBScriptEngine, NamedItemsAreVisibleIgnoringCase)
+{
+    auto engine = newEngine();
+    auto ext = std::make_shared<test::NativeTestObject>(QStringLiteral("Externals"));
+    QString seen;
+    ext->add(QStringLiteral("Log"), [&seen](av::InvokeFlags, std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        seen = a[0].toString().value();
+        return av::Variant();
+    });
+    engine->addNamedItem(QStringLiteral("external"), ext);
+    ASSERT_TRUE(engine->run(QStringLiteral("EXTERNAL.log \"from script\"")).ok());
+    EXPECT_EQ(seen, QStringLiteral("from script"));
+}
+
+TEST(VBScriptEngine, RunsAddToOneGlobalScope)
+{
+    auto engine = newEngine();
+    ASSERT_TRUE(engine->run(QStringLiteral("Dim total : total = 1\nSub Bump() : total = total + 1 : End Sub")).ok());
+    ASSERT_TRUE(engine->run(QStringLiteral("Bump : Bump")).ok());
+    auto r = engine->call(QStringLiteral("Bump"), {});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(engine->globalObject()->get(QStringLiteral("total")).value().toInt32().value(), 4);
+}
+
+} // namespace
