@@ -26,6 +26,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace lmf::editor::testing {
 
 // The main window as the panels see it: real editor page, scripted dialogs,
