@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 
 using namespace lmf;
 using namespace lmf::editor;
@@ -330,4 +331,30 @@ TEST_F(PanelTest, KeyDownsGoToTheSharedHandlerFirst)
     QTest::keyClick(left, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(host.keys, (QList<QPair<int, int>>{{17, 2}, {90, 2}}));
     EXPECT_EQ(left->text(), "25");
+}
+
+TEST_F(PanelTest, PanelsPlaceThemselvesAtTheOwnersTopRight)
+{
+    QWidget owner;
+    owner.setGeometry(100, 80, 900, 600);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    PropertyPanels owned(host, history, &owner);
+    owned.showPanels();
+    TextPanel *ownedText = owned.textPanel();
+    FramePanel *ownedFrame = owned.framePanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ownedFrame));
+    const QRect main = owner.frameGeometry();
+    EXPECT_EQ(ownedText->frameGeometry().left(), main.left() + main.width() - ownedText->frameGeometry().width());
+    EXPECT_EQ(ownedText->frameGeometry().top(), main.top() + 50); // 750 twips
+    EXPECT_EQ(ownedFrame->frameGeometry().top(), ownedText->frameGeometry().bottom() + 1);
+    EXPECT_EQ(ownedFrame->x(), ownedText->x());
+
+    // Closing tells the main window (its menu item unticks); showing places it again.
+    QSignalSpy closed(ownedFrame, &ToolPanel::closed);
+    ownedFrame->move(0, 0);
+    ownedFrame->close();
+    EXPECT_EQ(closed.count(), 1);
+    ownedFrame->show();
+    EXPECT_EQ(ownedFrame->x(), ownedText->x());
 }
