@@ -1,0 +1,276 @@
+#include "scriptrunner.h"
+
+#include "resulttext.h"
+#include "runnerexternals.h"
+
+#include "scriptengine.h"
+#include "vbscriptengine.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+namespace lmf::scriptrunner {
+
+using namespace automation;
+
+namespace {
+
+const char kProgram[] = "corvalin_script";
+
+const char kUsage[] =
+    "Usage: corvalin_script [--timeout SECONDS] FILE [FUNCTION [ARGUMENT]]\n"
+    "\n"
+    "Runs the global code of a packaged script as the host runs it: VBScript when\n"
+    "FILE ends in \".vbs\" (ignoring case), JScript otherwise, with the object\n"
+    "\"external\". With FUNCTION, then calls that global function with one text\n"
+    "argument (the empty text when ARGUMENT is left out) and prints its result.\n"
+    "\n"
+    "Options (before FILE; \"--\" ends them):\n"
+    "  --timeout SECONDS  stop the script after SECONDS (decimals allowed)\n"
+    "  -h, --help         show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 done; 1 the script failed to parse, raised an error or\n"
+    "returned a value without text; 2 bad command line, missing file or unknown\n"
+    "function; 3 stopped by --timeout.\n";
+
+struct Options
+{
+    QString file;
+    std::optional<QString> function;
+    QString argument;
+    double timeoutSeconds = 0; // 0: no limit
+};
+
+void writeLine(std::ostream &stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    stream.write(bytes.constData(), bytes.size());
+    stream << '\n';
+    stream.flush();
+}
+
+void fail(std::ostream &err, const QString &message)
+{
+    writeLine(err, QLatin1String(kProgram) + QStringLiteral(": ") + message);
+}
+
+// Parses the command line; on error or --help/--version gives the exit code.
+std::optional<int> parseArgs(const QStringList &args, Options &options, std::ostream &out, std::ostream &err)
+{
+    QStringList positional;
+    bool optionsDone = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (optionsDone || positional.size() > 0 || !a.startsWith(u'-') || a == QLatin1String("-")) {
+            // Everything after FILE belongs to the script, even "-5".
+            positional << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            optionsDone = true;
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            out << kUsage;
+            out.flush();
+            return ExitOk;
+        } else if (a == QLatin1String("--version")) {
+            out << kProgram << ' ' << LMF_VERSION << '\n';
+            out.flush();
+            return ExitOk;
+        } else if (a == QLatin1String("--timeout") || a.startsWith(QLatin1String("--timeout="))) {
+            QString value;
+            if (a.contains(u'=')) {
+                value = a.mid(a.indexOf(u'=') + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                fail(err, QStringLiteral("--timeout needs a number of seconds"));
+                return ExitUsage;
+            }
+            bool ok = false;
+            const double seconds = value.toDouble(&ok);
+            // A day is far beyond any script worth waiting for, and keeps the
+            // duration arithmetic in range.
+            if (!ok || !(seconds > 0) || seconds > 86400) {
+                fail(err, QStringLiteral("--timeout: not a number of seconds between 0 and 86400: %1").arg(value));
+                return ExitUsage;
+            }
+            options.timeoutSeconds = seconds;
+        } else {
+            fail(err, QStringLiteral("unknown option %1 (see --help)").arg(a));
+            return ExitUsage;
+        }
+    }
+    if (positional.isEmpty()) {
+        fail(err, QStringLiteral("no script file given (see --help)"));
+        return ExitUsage;
+    }
+    if (positional.size() > 3) {
+        fail(err, QStringLiteral("too many arguments: a function takes one text argument (see --help)"));
+        return ExitUsage;
+    }
+    options.file = positional[0];
+    if (positional.size() > 1)
+        options.function = positional[1];
+    if (positional.size() > 2)
+        options.argument = positional[2];
+    return std::nullopt;
+}
+
+// Interrupts the engine when the time is up; stops waiting when destroyed.
+class Watchdog
+{
+public:
+    Watchdog(script::ScriptEngine &engine, double seconds)
+    {
+        if (seconds <= 0)
+            return;
+        const auto limit = std::chrono::duration<double>(seconds);
+        m_thread = std::thread([this, &engine, limit] {
+            std::unique_lock lock(m_mutex);
+            if (m_cv.wait_for(lock, limit, [this] { return m_stopped; }))
+                return;
+            m_fired = true;
+            engine.interrupt();
+        });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_cv.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_stopped = false;
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
+
+// "FILE(LINE): DESCRIPTION"; VBScript errors name their source and number as
+// the platform's own script host does ("Microsoft VBScript runtime error 11:
+// Division by zero").
+QString describeError(const QString &file, const Error &e, bool vbscript)
+{
+    const QString where = e.line > 0 ? QStringLiteral("%1(%2)").arg(file).arg(e.line) : file;
+    QString description = e.description.isEmpty() ? QStringLiteral("Unknown runtime error") : e.description;
+    if (vbscript) {
+        const int32_t n = e.vbNumber();
+        const QString number = n == e.number && n < 0 ? QStringLiteral("0x%1").arg(uint32_t(n), 8, 16, QLatin1Char('0'))
+                                                      : QString::number(n);
+        const QString source = e.source.isEmpty() ? QStringLiteral("Microsoft VBScript runtime error") : e.source;
+        description = QStringLiteral("%1 %2: %3").arg(source, number, description);
+    }
+    return where + QStringLiteral(": ") + description;
+}
+
+bool hasFunction(script::ScriptEngine &engine, const QString &name)
+{
+    const DispatchPtr global = engine.globalObject();
+    if (!global)
+        return false;
+    const auto id = global->idOfName(name);
+    return id && (global->memberKinds(*id) & Method);
+}
+
+// The engine's own "no such function" answer: an error of the function's
+// name, not of a line of script code.
+bool isUnknownFunctionError(const Error &e)
+{
+    constexpr int32_t kJScriptUndefined = int32_t(0x800A1391);
+    return e.line == 0 && (e.vbNumber() == err::NoSuchMember || e.number == kJScriptUndefined);
+}
+
+} // namespace
+
+int runTool(const QStringList &args, std::ostream &out, std::ostream &err)
+{
+    Options options;
+    if (auto code = parseArgs(args, options, out, err))
+        return *code;
+
+    const QString &file = options.file;
+    QFile f(file);
+    if (QFileInfo(file).isDir()) {
+        fail(err, QStringLiteral("%1: is a folder, not a script file").arg(file));
+        return ExitUsage;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        fail(err, QStringLiteral("cannot open %1: %2").arg(file, f.errorString()));
+        return ExitUsage;
+    }
+    QString code = QString::fromUtf8(f.readAll());
+    if (code.startsWith(QChar(0xFEFF)))
+        code.remove(0, 1);
+    f.close();
+
+    static std::once_flag registered;
+    std::call_once(registered, vbscript::registerVBScriptEngine);
+
+    const QString language = script::languageForScriptName(file);
+    const bool vbscript = language == QLatin1String("VBScript");
+    std::unique_ptr<script::ScriptEngine> engine = script::createEngine(language);
+    if (!engine) {
+        fail(err, QStringLiteral("no %1 engine could be started").arg(language));
+        return ExitUsage;
+    }
+    engine->addNamedItem(QStringLiteral("external"), createRunnerExternal());
+
+    // Declared after the engine, so it stops before the engine goes away.
+    Watchdog watchdog(*engine, options.timeoutSeconds);
+    auto timedOut = [&] {
+        fail(err, QStringLiteral("%1: stopped after %2 seconds (--timeout)").arg(file).arg(options.timeoutSeconds));
+        return ExitTimeout;
+    };
+
+    // No source name: the engines would add it to the description again.
+    if (auto ran = engine->run(code); !ran) {
+        if (watchdog.fired())
+            return timedOut();
+        writeLine(err, describeError(file, ran.error(), vbscript));
+        return ExitScriptError;
+    }
+    if (!options.function)
+        return ExitOk;
+
+    const QString &function = *options.function;
+    if (!hasFunction(*engine, function)) {
+        fail(err, QStringLiteral("%1 has no function %2").arg(file, function));
+        return ExitUsage;
+    }
+    auto result = engine->call(function, {Variant(options.argument)});
+    if (!result) {
+        if (watchdog.fired())
+            return timedOut();
+        if (isUnknownFunctionError(result.error())) {
+            fail(err, QStringLiteral("%1 has no function %2").arg(file, function));
+            return ExitUsage;
+        }
+        writeLine(err, describeError(file, result.error(), vbscript));
+        return ExitScriptError;
+    }
+    auto text = resultText(result.value(), language);
+    if (!text) {
+        fail(err, QStringLiteral("%1: the result of %2 has no text: %3").arg(file, function, text.error().description));
+        return ExitScriptError;
+    }
+    writeLine(out, text.value());
+    return ExitOk;
+}
+
+} // namespace lmf::scriptrunner

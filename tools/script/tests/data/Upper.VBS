@@ -1,0 +1,3 @@
+Function IsVB(text)
+    IsVB = True
+End Function

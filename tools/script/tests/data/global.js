@@ -1,0 +1,3 @@
+// Only global code.
+var x = 1;
+x = x + 1;

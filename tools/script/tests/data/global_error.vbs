@@ -1,0 +1,4 @@
+' Fails while the global code runs.
+Dim y
+y = 1
+y = y / 0

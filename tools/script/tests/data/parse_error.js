@@ -1,0 +1,3 @@
+// Unbalanced parenthesis below.
+var a = 1;
+var b = (a + ;

@@ -1,0 +1,119 @@
+// corvalin_script run as a process on the small scripts in data/.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+struct Row
+{
+    const char *name;
+    QStringList args;
+    int exitCode;
+    QString out;      // the whole standard output
+    QString errRegex; // searched in standard error; empty: standard error stays empty
+};
+
+void PrintTo(const Row &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+const QString kTimeout = QStringLiteral("--timeout");
+
+const Row kRows[] = {
+    // Global code only.
+    {"js_global_code", {"global.js"}, 0, "", ""},
+    {"vbs_global_code_defines_functions", {"calc.vbs"}, 0, "", ""},
+    // A function with an argument; the global code ran first.
+    {"js_text_argument", {"calc.js", "greet", "World"}, 0, "Hello, World!\n", ""},
+    {"vbs_text_argument", {"calc.vbs", "greet", "World"}, 0, "Hi World\n", ""},
+    {"vbs_argument_like_an_option", {"calc.vbs", "Half", "-3"}, 0, "-1.5\n", ""},
+    {"js_no_argument_is_empty_text", {"calc.js", "isBlank"}, 0, "true\n", ""},
+    {"vbs_no_argument_is_empty_text", {"calc.vbs", "IsBlank"}, 0, "True\n", ""},
+    {"utf8_argument_and_output", {"calc.js", "greet", "Zoë 日本"}, 0, "Hello, Zoë 日本!\n", ""},
+    {"utf8_argument_is_decoded", {"calc.js", "charCount", "日本"}, 0, "2\n", ""},
+    // Numbers, booleans and empty values as each language prints them.
+    {"js_number", {"calc.js", "half", "3"}, 0, "1.5\n", ""},
+    {"js_number_shortest_round_trip", {"calc.js", "sum"}, 0, "0.30000000000000004\n", ""},
+    {"vbs_number", {"calc.vbs", "Half", "3"}, 0, "1.5\n", ""},
+    {"vbs_number_15_digits", {"calc.vbs", "Sum"}, 0, "0.3\n", ""},
+    {"js_boolean", {"calc.js", "isBlank", "x"}, 0, "false\n", ""},
+    {"vbs_boolean", {"calc.vbs", "IsBlank", "x"}, 0, "False\n", ""},
+    {"js_undefined_result", {"calc.js", "silent"}, 0, "\n", ""},
+    {"vbs_empty_result", {"calc.vbs", "Silent"}, 0, "\n", ""},
+    {"js_null_result_has_no_text", {"calc.js", "nullResult"}, 1, "", "calc\\.js: the result of nullResult has no text"},
+    // The language follows the name's ending, ignoring case.
+    {"upper_case_vbs_is_vbscript", {"Upper.VBS", "IsVB"}, 0, "True\n", ""},
+    // The named item "external".
+    {"js_external_kza", {"calc.js", "hasHost"}, 0, "true\n", ""},
+    {"vbs_external_kza", {"calc.vbs", "HasHost"}, 0, "True\n", ""},
+    {"vbs_external_create_object_fails_quietly", {"calc.vbs", "NoObject"}, 0, "True\n", ""},
+    // Errors with their lines.
+    {"js_parse_error", {"parse_error.js"}, 1, "", "^parse_error\\.js\\(3\\): \\S"},
+    {"vbs_parse_error", {"parse_error.vbs"}, 1, "", "^parse_error\\.vbs\\(3\\): Microsoft VBScript compilation error \\d+: \\S"},
+    {"vbs_runtime_error_in_global_code", {"global_error.vbs"}, 1, "",
+     "^global_error\\.vbs\\(4\\): Microsoft VBScript runtime error 11: Division by zero"},
+    {"js_runtime_error_in_function", {"calc.js", "fail"}, 1, "", "^calc\\.js\\(15\\): \\S"},
+    {"vbs_runtime_error_in_function", {"calc.vbs", "Divide", "0"}, 1, "",
+     "^calc\\.vbs\\(33\\): Microsoft VBScript runtime error 11: Division by zero"},
+    // Unknown functions, missing files, bad command lines.
+    {"js_unknown_function", {"calc.js", "nope"}, 2, "", "calc\\.js has no function nope"},
+    {"vbs_unknown_function", {"calc.vbs", "Nope", "x"}, 2, "", "calc\\.vbs has no function Nope"},
+    {"js_variable_is_not_a_function", {"calc.js", "greeting"}, 2, "", "has no function greeting"},
+    {"missing_file", {"missing.js"}, 2, "", "cannot open missing\\.js"},
+    {"folder_is_not_a_file", {"."}, 2, "", "is a folder"},
+    {"no_file", {}, 2, "", "no script file given"},
+    {"too_many_arguments", {"calc.js", "greet", "a", "b"}, 2, "", "too many arguments"},
+    {"unknown_option", {"--fast", "calc.js"}, 2, "", "unknown option --fast"},
+    {"bad_timeout", {"--timeout", "soon", "calc.js"}, 2, "", "--timeout"},
+    // Run-away scripts.
+    {"js_timeout_in_function", {kTimeout, "0.5", "calc.js", "spin"}, 3, "", "calc\\.js: stopped after 0\\.5 seconds"},
+    {"vbs_timeout_in_function", {"--timeout=0.5", "calc.vbs", "Spin"}, 3, "", "stopped after"},
+    {"vbs_timeout_in_global_code", {kTimeout, "0.5", "spin.vbs"}, 3, "", "spin\\.vbs: stopped after"},
+    {"timeout_not_reached", {kTimeout, "30", "calc.vbs", "Half", "5"}, 0, "2.5\n", ""},
+    // Help and version.
+    {"help", {"--help"}, 0, "", ""},
+    {"version", {"--version"}, 0, "", ""},
+};
+
+class CorvalinScript : public testing::TestWithParam<Row>
+{
+};
+
+TEST_P(CorvalinScript, Runs)
+{
+    const Row &row = GetParam();
+    QProcess process;
+    process.setWorkingDirectory(QStringLiteral(LMF_TEST_DATA_DIR "/data"));
+    process.start(QStringLiteral(CORVALIN_SCRIPT_PATH), row.args);
+    ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+    ASSERT_TRUE(process.waitForFinished(60000)) << "the runner did not end";
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), row.exitCode) << err.toStdString();
+    if (row.args == QStringList{"--help"}) {
+        EXPECT_TRUE(out.startsWith(QLatin1String("Usage: corvalin_script"))) << out.toStdString();
+    } else if (row.args == QStringList{"--version"}) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^corvalin_script \\d+\\.\\d+\\.\\d+\n$")).match(out).hasMatch())
+            << out.toStdString();
+    } else {
+        EXPECT_EQ(out.toStdString(), row.out.toStdString());
+    }
+    if (row.errRegex.isEmpty())
+        EXPECT_EQ(err.toStdString(), "");
+    else
+        EXPECT_TRUE(QRegularExpression(row.errRegex).match(err).hasMatch())
+            << "standard error: " << err.toStdString() << "\nexpected to match: " << row.errRegex.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CorvalinScript, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
+
+} // namespace
