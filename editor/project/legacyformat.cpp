@@ -94,6 +94,17 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
         advanceUserFrameCount(ids);
     }
 
+    FrameBatch batch(m_document);
+    // Reading stops at line `position`; the frames read before it go into the page.
+    auto stop = [&](int position, const QString &reason) {
+        try {
+            batch.flush();
+        } catch (const browser::DocumentError &error) {
+            return stopped(path, batch.firstPosition(), error.message());
+        }
+        return stopped(path, position, reason);
+    };
+
     int frameNumber = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
@@ -105,7 +116,7 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
                 f[0] = named;
 
             auto notANumber = [&](int field, const QString &what) {
-                return stopped(path, i, QStringLiteral("field %1 (%2) \"%3\" is not a number")
+                return stop(i, QStringLiteral("field %1 (%2) \"%3\" is not a number")
                                             .arg(field)
                                             .arg(what, f.at(field)));
             };
@@ -120,12 +131,12 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
 
             if (i == 2) {
                 if (f.size() < kPageFields)
-                    return stopped(path, i, QStringLiteral("the page record has %1 fields; it needs %2")
+                    return stop(i, QStringLiteral("the page record has %1 fields; it needs %2")
                                                 .arg(f.size())
                                                 .arg(kPageFields));
                 QString background = f.at(14);
                 if (background.isEmpty())
-                    return stopped(path, i, QStringLiteral("the page record has no background colour"));
+                    return stop(i, QStringLiteral("the page record has no background colour"));
                 if (!background.startsWith(QLatin1Char('#'))) {
                     const std::optional<QString> converted = colour(14);
                     if (!converted)
@@ -137,20 +148,22 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
                 if (!width)
                     return notANumber(11, QStringLiteral("page width"));
                 if (const std::optional<int> item =
-                        pageSizeItemForWidth(gf::twipsToPixels(int(*width), m_twipsAcross)))
+                        pageSizeItemForWidth(gf::twipsToPixels(int(*width), m_twipsAcross))) {
+                    batch.flush();
                     m_host.runPageSizeItem(*item);
+                }
                 continue;
             }
 
             if (f.size() < kFrameFields)
-                return stopped(path, i, QStringLiteral("the frame record has %1 fields; it needs %2")
+                return stop(i, QStringLiteral("the frame record has %1 fields; it needs %2")
                                             .arg(f.size())
                                             .arg(kFrameFields));
             ++frameNumber;
             if (!haveZOrder)
-                return stopped(path, i, QStringLiteral("the file has no z-order line"));
+                return stop(i, QStringLiteral("the file has no z-order line"));
             if (frameNumber > zOrder.size() - 1)
-                return stopped(path, i, QStringLiteral("frame %1 is beyond the z-order list").arg(frameNumber));
+                return stop(i, QStringLiteral("frame %1 is beyond the z-order list").arg(frameNumber));
 
             QString image = f.at(15);
             if (image == tokens::legacyNoImage || image == tokens::legacyInvisibleImage)
@@ -160,7 +173,7 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
 
             const QString id = f.at(0).isEmpty() ? m_state.nextUserFrameId() : legacyId(f.at(0));
             if (isUnsafeFrameId(id))
-                return stopped(path, i, QStringLiteral("the frame id \"%1\" holds characters a frame id cannot have")
+                return stop(i, QStringLiteral("the frame id \"%1\" holds characters a frame id cannot have")
                                             .arg(id));
 
             const std::optional<QString> textColour = colour(2);
@@ -223,10 +236,15 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
                                ? QStringLiteral("hidden")
                                : QStringLiteral("visible");
             v.overflow = content.overflow;
-            m_document.callFunction(QStringLiteral("createFrame"), htmlStrings::buildFrameMarkup(v));
+            batch.add(htmlStrings::buildFrameMarkup(v), i);
         } catch (const browser::DocumentError &error) {
-            return stopped(path, i, error.message());
+            return stop(i, error.message());
         }
+    }
+    try {
+        batch.flush();
+    } catch (const browser::DocumentError &error) {
+        return stopped(path, batch.firstPosition(), error.message());
     }
     return ProjectReadResult{path, 0, QString()};
 }

@@ -254,6 +254,17 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
         advanceUserFrameCount(ids);
     }
 
+    FrameBatch batch(m_document);
+    // Reading stops at line `position`; the frames read before it go into the page.
+    auto stop = [&](int position, const QString &reason) {
+        try {
+            batch.flush();
+        } catch (const browser::DocumentError &error) {
+            return stopped(path, batch.firstPosition(), error.message());
+        }
+        return stopped(path, position, reason);
+    };
+
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         try {
@@ -262,9 +273,10 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
                     const QString library =
                         decodeOutsideWindows1252(line).toLower().remove(QStringLiteral("!buttons:"));
                     if (!isSafeLibraryName(library))
-                        return stopped(path, i, QStringLiteral("the button library name \"%1\" is not a folder name")
+                        return stop(i, QStringLiteral("the button library name \"%1\" is not a folder name")
                                                     .arg(library));
                     m_state.buttonLibrary = libraryFolderName(m_programFolder, library);
+                    batch.flush();
                     model.refreshButtonFrames();
                 }
                 continue;
@@ -272,7 +284,7 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
 
             QStringList f = line.split(QLatin1Char(','));
             if (f.size() < FieldCount)
-                return stopped(path, i, QStringLiteral("the record has %1 fields; a record has %2")
+                return stop(i, QStringLiteral("the record has %1 fields; a record has %2")
                                             .arg(f.size())
                                             .arg(int(FieldCount)));
             if (const QString named = positionName(i); !named.isEmpty())
@@ -283,11 +295,13 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
                 if (!colour.isEmpty() && !colour.startsWith(QLatin1Char('#'))) {
                     const std::optional<qint64> value = wholeNumber(colour, INT32_MIN, INT32_MAX);
                     if (!value)
-                        return stopped(path, i, QStringLiteral("the page colour \"%1\" is not a colour").arg(colour));
+                        return stop(i, QStringLiteral("the page colour \"%1\" is not a colour").arg(colour));
                     colour = gf::colourToHex(*value);
                 }
-                if (const std::optional<int> item = pageSizeItemForWidth(leadingValue(f.at(FWidth))))
+                if (const std::optional<int> item = pageSizeItemForWidth(leadingValue(f.at(FWidth)))) {
+                    batch.flush();
                     m_host.runPageSizeItem(*item);
+                }
             }
 
             if (!f.at(FBackgroundImage).isEmpty())
@@ -297,7 +311,7 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
             if (id == kFrameIdPrefix)
                 id = m_state.nextUserFrameId();
             if (isUnsafeFrameId(id))
-                return stopped(path, i, QStringLiteral("the frame id \"%1\" holds characters a frame id cannot have")
+                return stop(i, QStringLiteral("the frame id \"%1\" holds characters a frame id cannot have")
                                             .arg(id));
             const QString fontFamily = decodeProjectText(f.at(FFontFamily));
 
@@ -358,21 +372,20 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
             v.visibility = attributeText(f.at(FVisibility));
             v.overflow = content.overflow;
             const QString markup = htmlStrings::buildFrameMarkup(v);
-            if (!markup.isEmpty()) {
-                m_document.callFunction(QStringLiteral("createFrame"), markup);
-                m_document.element(id).setStyles({{QStringLiteral("fontstyle"), f.at(FFontStyle)},
-                                                  {QStringLiteral("textDecoration"), f.at(FTextDecoration)}});
-            }
+            if (!markup.isEmpty())
+                batch.add(withTextStyle(markup, f.at(FFontStyle), f.at(FTextDecoration)), i);
         } catch (const browser::DocumentError &error) {
-            return stopped(path, i, error.message());
+            return stop(i, error.message());
         }
     }
 
     try {
+        batch.flush();
         m_host.applyThumbSpecials();
         model.fillSampleText();
     } catch (const browser::DocumentError &error) {
-        return stopped(path, int(lines.size()) - 1, error.message());
+        const int last = int(lines.size()) - 1;
+        return stopped(path, batch.firstPosition() >= 0 ? batch.firstPosition() : last, error.message());
     }
     m_state.selectedId = elementIds::bodyId;
     return ProjectReadResult{path, 0, QString()};

@@ -1,5 +1,6 @@
 #include "projectrecords.h"
 
+#include "document.h"
 #include "templatemodel.h"
 
 #include <QRegularExpression>
@@ -73,6 +74,39 @@ QString imagePath(const QString &projectFolder, const QString &relative)
     QString path = projectFolder + relative;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return path;
+}
+
+QString withTextStyle(const QString &markup, const QString &fontStyle, const QString &textDecoration)
+{
+    QString declarations;
+    if (!fontStyle.isEmpty())
+        declarations += QStringLiteral("font-style:") + attributeText(fontStyle) + QLatin1Char(';');
+    if (!textDecoration.isEmpty())
+        declarations += QStringLiteral("text-decoration:") + attributeText(textDecoration) + QLatin1Char(';');
+    // The style attribute's values hold no "'" (attributeText), so its end is
+    // the first "'" after its start.
+    const qsizetype start = markup.indexOf(QStringLiteral(" style='"));
+    const qsizetype end = start < 0 ? -1 : markup.indexOf(QLatin1Char('\''), start + 8);
+    if (declarations.isEmpty() || end < 0)
+        return markup;
+    return QString(markup).insert(end, declarations);
+}
+
+void FrameBatch::add(const QString &markup, int position)
+{
+    if (m_firstPosition < 0)
+        m_firstPosition = position;
+    m_markup += markup;
+}
+
+void FrameBatch::flush()
+{
+    if (m_markup.isEmpty())
+        return;
+    // Kept on failure, so the caller can tell which records did not make it.
+    m_document.callFunction(QStringLiteral("createFrame"), m_markup);
+    m_markup.clear();
+    m_firstPosition = -1;
 }
 
 } // namespace lmf::editor::projectRecords

@@ -4,6 +4,10 @@
 
 #include <optional>
 
+namespace lmf::browser {
+class Document;
+}
+
 // Helpers the two project readers share. Internal to this library.
 namespace lmf::editor::projectRecords {
 
@@ -37,5 +41,33 @@ std::optional<double> number(const QString &text);
 // The image's full path: the project's folder (with its trailing "/") and the
 // stored relative path, whose "\" separators become "/".
 QString imagePath(const QString &projectFolder, const QString &relative);
+
+// The frame markup with the font style and text decoration that the readers
+// give a new frame, in its style attribute: the page holds the same values as
+// when they are set through the style object after creating the frame.
+// Empty values are left out.
+QString withTextStyle(const QString &markup, const QString &fontStyle, const QString &textDecoration);
+
+// Frames read but not yet in the page. The page script's createFrame
+// re-reads the whole page body on every call (and reloads every image in
+// it), so the readers hand it the markup of many frames at once; the page
+// ends up the same as with one call per frame.
+class FrameBatch
+{
+public:
+    explicit FrameBatch(browser::Document &document) : m_document(document) {}
+    // The markup of one frame, from the record at `position`.
+    void add(const QString &markup, int position);
+    // Creates the frames added since the last flush. Throws
+    // browser::DocumentError when the page does not take them.
+    void flush();
+    // Position of the first record waiting; -1 when none is.
+    int firstPosition() const { return m_firstPosition; }
+
+private:
+    browser::Document &m_document;
+    QString m_markup;
+    int m_firstPosition = -1;
+};
 
 } // namespace lmf::editor::projectRecords
