@@ -31,9 +31,9 @@ public:
     RecordingHost(browser::WebBrowser &browser, QString programFolder)
         : m_browser(browser), m_programFolder(std::move(programFolder)) {}
 
-    const EditorState &editorState() const override { return state; }
+    EditorState &editorState() override { return state; }
     browser::Document &document() override { return m_browser.document(); }
-    QString programFolder() const override { return m_programFolder; }
+    const QString &programFolder() const override { return m_programFolder; }
     dialogs::DialogService &dialogs() override { return answers; }
     void printout(const QString &text) override { console.append(text); }
     QWidget *dialogParent() override { return nullptr; }
