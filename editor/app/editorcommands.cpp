@@ -3,6 +3,12 @@
 
 #include "consolewindow.h"
 #include "dialogservice.h"
+#include "editcommands.h"
+#include "framepanel.h"
+#include "projectfiles.h"
+#include "propertypanels.h"
+#include "textpanel.h"
+#include "undohistory.h"
 #include "generalfunctions.h"
 #include "keycommands.h"
 #include "webbrowser.h"
@@ -170,6 +176,122 @@ void EditorForm::handleKeyCommand(int keyCode, int shift)
     default:
         runPanelKeyCommand(command);
         break;
+    }
+}
+
+} // namespace lmf::editor
+
+namespace lmf::editor {
+
+// --- Panels, history and project files --------------------------------------
+
+void EditorForm::setPanelsSubdued(bool subdued)
+{
+    m_panels->setSubdued(subdued);
+}
+
+void EditorForm::displayProperties()
+{
+    m_panels->displayProperties();
+}
+
+void EditorForm::recordAction(const QString &action, const QString &element, const QVariant &firstValue,
+                              const QVariant &secondValue)
+{
+    m_history->recordAction(action, element, firstValue, secondValue);
+}
+
+void EditorForm::setFrameControlsLocked(bool locked)
+{
+    m_panels->setFrameControlsLocked(locked);
+}
+
+void EditorForm::setUndoEnabled(bool enabled)
+{
+    action(QStringLiteral("menu_undo"))->setEnabled(enabled);
+}
+
+void EditorForm::setPasteEnabled(bool enabled)
+{
+    action(QStringLiteral("menu_paste"))->setEnabled(enabled);
+}
+
+void EditorForm::applyThumbSpecials()
+{
+    m_panels->applyThumbSpecials();
+}
+
+void EditorForm::togglePanel(QWidget *panel, QAction *item)
+{
+    // The item has flipped its tick already when chosen from the menu.
+    const bool wasTicked = sender() == item ? !item->isChecked() : item->isChecked();
+    if (panel->isVisible() && wasTicked) {
+        item->setChecked(false);
+        panel->hide();
+    } else {
+        item->setChecked(true);
+        panel->show();
+    }
+}
+
+void EditorForm::toggleTextPanel()
+{
+    togglePanel(m_panels->textPanel(), action(QStringLiteral("openTextProperties")));
+}
+
+void EditorForm::toggleFramePanel()
+{
+    togglePanel(m_panels->framePanel(), action(QStringLiteral("openFrameProperties")));
+}
+
+void EditorForm::runPanelKeyCommand(KeyCommand command)
+{
+    m_panels->setFramePanelSubdued(false);
+    switch (command) {
+    case KeyCommand::LeftMinus1: m_panels->stepLeft(-1); break;
+    case KeyCommand::LeftPlus1: m_panels->stepLeft(1); break;
+    case KeyCommand::TopMinus1: m_panels->stepTop(-1); break;
+    case KeyCommand::TopPlus1: m_panels->stepTop(1); break;
+    case KeyCommand::LeftMinus10: m_panels->stepLeft(-10); break;
+    case KeyCommand::LeftPlus10: m_panels->stepLeft(10); break;
+    case KeyCommand::TopMinus10: m_panels->stepTop(-10); break;
+    case KeyCommand::TopPlus10: m_panels->stepTop(10); break;
+    case KeyCommand::OrderDown: m_panels->stepOrder(-1); break;
+    case KeyCommand::OrderUp: m_panels->stepOrder(1); break;
+    case KeyCommand::SendBack: m_panels->pressBack(); break;
+    case KeyCommand::BringFront: m_panels->pressFront(); break;
+    case KeyCommand::Undo: m_editCommands->undo(); break;
+    case KeyCommand::Cut: m_editCommands->cut(); break;
+    case KeyCommand::Copy: m_editCommands->copy(); break;
+    default: break;
+    }
+}
+
+bool EditorForm::loadProject(const QString &path)
+{
+    ProjectReadResult result;
+    try {
+        result = m_projectFiles->loadProjectFile(path);
+    } catch (const browser::DocumentError &error) {
+        result.path = path;
+        result.reason = error.message();
+    }
+    if (result.ok())
+        return true;
+    // A missing or damaged project never ends the editor: the page keeps
+    // what was read, and the user learns which file and line stopped it.
+    printout(result.message());
+    m_dialogs->showMessage(result.message());
+    return false;
+}
+
+bool EditorForm::writeProject(const QString &path)
+{
+    try {
+        return m_projectFiles->saveProjectFile(path);
+    } catch (const browser::DocumentError &error) {
+        m_dialogs->showMessage(error.message());
+        return false;
     }
 }
 

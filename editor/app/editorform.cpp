@@ -1,11 +1,18 @@
 #include "editorform.h"
 
 #include "consolewindow.h"
+#include "editcommands.h"
 #include "editorpage.h"
+#include "exportcommand.h"
 #include "generalfunctions.h"
 #include "htmlstrings.h"
 #include "keycommands.h"
+#include "projectfiles.h"
+#include "propertypanels.h"
+#include "textpanel.h"
+#include "framepanel.h"
 #include "qtdialogservice.h"
+#include "undohistory.h"
 #include "webbrowser.h"
 
 #include <QActionGroup>
@@ -51,10 +58,35 @@ EditorForm::EditorForm(const QString &programFolder, dialogs::DialogService *dia
     m_model = std::make_unique<TemplateDocument>(m_browser->document(), m_state, m_programFolder);
     m_statusHandler = std::make_unique<StatusTextHandler>(m_state, m_browser->document(), *this);
     connect(m_browser, &browser::WebBrowser::statusTextChanged, this, &EditorForm::handleStatusText);
-    m_browser->installEventFilter(this);
 
     buildMenus();
     resize(twipsX(14865), twipsY(9570));
+
+    m_history = std::make_unique<UndoHistory>(m_state, [this](bool enabled) { setUndoEnabled(enabled); });
+    m_panels = std::make_unique<PropertyPanels>(*this, *m_history, this);
+    m_editCommands = std::make_unique<EditCommands>(*this, *m_panels, *m_history, m_clipboard);
+    m_projectFiles = std::make_unique<ProjectFiles>(m_browser->document(), m_state, *this, m_programFolder);
+    m_export = std::make_unique<ExportCommand>(*this);
+
+    connect(action(QStringLiteral("menu_undo")), &QAction::triggered, this, [this] { m_editCommands->undo(); });
+    connect(action(QStringLiteral("menu_cut")), &QAction::triggered, this, [this] { m_editCommands->cut(); });
+    connect(action(QStringLiteral("menu_copy")), &QAction::triggered, this, [this] { m_editCommands->copy(); });
+    connect(action(QStringLiteral("menu_paste")), &QAction::triggered, this, [this] { m_editCommands->paste(); });
+    connect(action(QStringLiteral("menu_paste_special")), &QAction::triggered, this,
+            [this] { m_editCommands->pasteSpecial(); });
+    connect(action(QStringLiteral("export_css")), &QAction::triggered, this, [this] { m_export->exportTemplate(); });
+    connect(action(QStringLiteral("openTextProperties")), &QAction::triggered, this, &EditorForm::toggleTextPanel);
+    connect(action(QStringLiteral("openFrameProperties")), &QAction::triggered, this, &EditorForm::toggleFramePanel);
+    // A panel closed with its close box unticks its menu item.
+    connect(m_panels->textPanel(), &ToolPanel::closed, this,
+            [this] { action(QStringLiteral("openTextProperties"))->setChecked(false); });
+    connect(m_panels->framePanel(), &ToolPanel::closed, this,
+            [this] { action(QStringLiteral("openFrameProperties"))->setChecked(false); });
+}
+
+browser::Document &EditorForm::document()
+{
+    return m_browser->document();
 }
 
 EditorForm::~EditorForm()
@@ -173,6 +205,7 @@ void EditorForm::startUp(const QString &commandLine)
 {
     m_state.buttonLibrary = QStringLiteral("black_glass");
     m_state.userFrameCount = 8;
+    m_panels->showPanels();
     populateButtonLibraryMenu();
     unpopulateSelectMenu();
     const QString path = QString(commandLine).trimmed().remove(QLatin1Char('"'));
@@ -199,6 +232,12 @@ void EditorForm::startUp(const QString &commandLine)
 void EditorForm::clearEditor()
 {
     editor::clearEditor(*m_browser, m_programFolder);
+    // Key events reach the page through the view's focus proxy, which the
+    // engine creates with the first page.
+    if (QWidget *proxy = m_browser->focusProxy(); proxy && proxy != m_keyFilterTarget) {
+        proxy->installEventFilter(this);
+        m_keyFilterTarget = proxy;
+    }
 }
 
 void EditorForm::setCaptionForProject()
@@ -368,8 +407,7 @@ void EditorForm::chooseButtonLibrary(const QString &library)
 {
     m_state.buttonLibrary = library;
     m_model->refreshButtonFrames();
-    // The thumbnails table takes the thumbnail frame's font settings again
-    // once the text panel exists.
+    applyThumbSpecials();
 }
 
 void EditorForm::insertNewFrame()

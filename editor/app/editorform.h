@@ -1,8 +1,12 @@
 #pragma once
 
+#include "clipboard.h"
 #include "consolewindow.h"
 #include "editorstate.h"
+#include "exporthost.h"
 #include "keycommands.h"
+#include "panelhost.h"
+#include "projecthost.h"
 #include "statustexthandler.h"
 #include "templatedocument.h"
 
@@ -23,10 +27,19 @@ class DialogService;
 namespace lmf::editor {
 
 class ConsoleWindow;
+class EditCommands;
+class ExportCommand;
+class ProjectFiles;
+class PropertyPanels;
+class UndoHistory;
 
 // The editor's main window: the browser showing the template, the menu bar,
 // the editor state, and the handler of the page's status texts.
-class EditorForm : public QMainWindow, public StatusTextHost
+class EditorForm : public QMainWindow,
+                   public StatusTextHost,
+                   public PanelHost,
+                   public ProjectHost,
+                   public ExportHost
 {
     Q_OBJECT
 public:
@@ -42,8 +55,21 @@ public:
     EditorState &state() { return m_state; }
     browser::WebBrowser &browser() { return *m_browser; }
     TemplateDocument &model() { return *m_model; }
-    dialogs::DialogService &dialogs() { return *m_dialogs; }
-    const QString &programFolder() const { return m_programFolder; }
+    PropertyPanels &panels() { return *m_panels; }
+    UndoHistory &history() { return *m_history; }
+    EditCommands &editCommands() { return *m_editCommands; }
+    ExportCommand &exportCommand() { return *m_export; }
+
+    // What every part of the editor asks of the main window.
+    EditorState &editorState() override { return m_state; }
+    browser::Document &document() override;
+    dialogs::DialogService &dialogs() override { return *m_dialogs; }
+    const QString &programFolder() const override { return m_programFolder; }
+    void setUndoEnabled(bool enabled) override;
+    void setPasteEnabled(bool enabled) override;
+    void runPageSizeItem(int width) override { applyPageSizeForWidth(width); }
+    void applyThumbSpecials() override;
+    QWidget *dialogParent() override { return this; }
     QAction *action(const QString &objectName) const;
     QMenu *selectMenu() const { return m_selectMenu; }
     QMenu *buttonLibraryMenu() const { return m_buttonLibraryMenu; }
@@ -63,6 +89,8 @@ public:
     void chooseButtonLibrary(const QString &library);
     void insertNewFrame();
     void toggleConsole();
+    void toggleTextPanel();
+    void toggleFramePanel();
     void closeConsole();
     void showHelp();
 
@@ -102,8 +130,8 @@ private:
     // reading stopped early.
     bool loadProject(const QString &path);
     bool writeProject(const QString &path);
-    void reportLoadFailure(const QString &message);
     void runPanelKeyCommand(KeyCommand command);
+    void togglePanel(QWidget *panel, QAction *item);
 
     QString m_programFolder;
     std::unique_ptr<dialogs::DialogService> m_ownDialogs;
@@ -113,12 +141,18 @@ private:
     std::unique_ptr<TemplateDocument> m_model;
     std::unique_ptr<StatusTextHandler> m_statusHandler;
     QPointer<ConsoleWindow> m_console;
+    std::unique_ptr<UndoHistory> m_history;
+    Clipboard m_clipboard;
+    std::unique_ptr<PropertyPanels> m_panels;
+    std::unique_ptr<EditCommands> m_editCommands;
+    std::unique_ptr<ProjectFiles> m_projectFiles;
+    std::unique_ptr<ExportCommand> m_export;
 
     QMenu *m_selectMenu = nullptr;
     QMenu *m_buttonLibraryMenu = nullptr;
     QList<QAction *> m_pageSizeItems;
     QList<QAction *> m_gridColourItems;
-    bool m_closingAnswered = false;
+    QPointer<QWidget> m_keyFilterTarget;
 };
 
 } // namespace lmf::editor

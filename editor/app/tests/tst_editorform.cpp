@@ -5,6 +5,9 @@
 #include "webbrowser.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,6 +35,8 @@ public:
         icon.fill(Qt::gray);
         for (const char *name : {"grid.gif", "gridWhite.gif", "gridBlack.gif", "ico_move.gif", "ico_scaley.gif", "ico_scalex.gif"})
             icon.save(root.filePath(QStringLiteral("images/") + QLatin1String(name)), "PNG");
+        QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"),
+                    root.filePath(QStringLiteral("default/default.tpr")));
     }
     QString path() const { return m_dir.path(); }
 
@@ -46,6 +51,7 @@ protected:
     {
         form.show();
         form.startUp(QString());
+        ASSERT_TRUE(dialogs.prompts().isEmpty()) << dialogs.prompts().first().text.toStdString();
     }
     QString style(const QString &id, const char *name)
     {
@@ -113,8 +119,9 @@ TEST_F(EditorFormTest, MenusCarryTheirCaptionsShortcutsAndStartStates)
         EXPECT_EQ(item->isEnabled(), row.enabled) << row.name;
         EXPECT_EQ(item->isChecked(), row.checked) << row.name;
     }
+    // The default project sets the page size 800 x 600.
     for (int i = 0; i < 5; ++i)
-        EXPECT_FALSE(form.action(QStringLiteral("pageSize%1").arg(i))->isChecked());
+        EXPECT_EQ(form.action(QStringLiteral("pageSize%1").arg(i))->isChecked(), i == 1);
 }
 
 TEST_F(EditorFormTest, PageSizesSetTheOutlineAndTheGuide)
@@ -165,8 +172,6 @@ TEST_F(EditorFormTest, ButtonLibrariesAreListedAndChosen)
     EXPECT_EQ(entries.at(1)->text(), "silver_line");
     EXPECT_TRUE(entries.at(0)->isEnabled());
 
-    form.browser().document().callFunction(QStringLiteral("createFrame"),
-                                           QStringLiteral("<div id='frame#Functions_Buttons'>old</div>"));
     entries.at(1)->trigger();
     EXPECT_EQ(form.state().buttonLibrary, "silver_line");
     EXPECT_TRUE(form.browser().document().element(QStringLiteral("frame#Functions_Buttons")).innerHTML()
@@ -181,6 +186,7 @@ TEST(EditorFormLibraries, NoLibraryFoldersLeaveOneDisabledEntry)
     dialogs::ScriptedDialogService dialogs;
     EditorForm form(folder.path(), &dialogs);
     form.startUp(QString());
+    EXPECT_TRUE(dialogs.prompts().isEmpty());
     const QList<QAction *> entries = form.buttonLibraryMenu()->actions();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.at(0)->text(), "No Buttons Libraries Installed");
@@ -190,27 +196,30 @@ TEST(EditorFormLibraries, NoLibraryFoldersLeaveOneDisabledEntry)
 TEST_F(EditorFormTest, InsertedFramesFillTheSelectMenu)
 {
     QList<QAction *> entries = form.selectMenu()->actions();
+    ASSERT_EQ(entries.size(), 25); // the default project
+    EXPECT_EQ(entries.at(0)->text(), "Main Heading Text");
+    const int order = form.model().highestFrameOrder();
     form.insertNewFrame();
     form.insertNewFrame();
     entries = form.selectMenu()->actions();
-    ASSERT_EQ(entries.size(), 2);
-    EXPECT_EQ(entries.at(0)->text(), "User Defined Frame 9");
-    EXPECT_EQ(entries.at(1)->text(), "User Defined Frame 10");
+    ASSERT_EQ(entries.size(), 27);
+    EXPECT_EQ(entries.at(25)->text(), "User Defined Frame 9");
+    EXPECT_EQ(entries.at(26)->text(), "User Defined Frame 10");
     const QString id = QStringLiteral("frame#User_Defined_Frame_10");
     EXPECT_EQ(style(id, "width"), "300px");
     EXPECT_EQ(style(id, "border"), "1px solid #000000");
-    EXPECT_EQ(style(id, "zIndex"), "2");
+    EXPECT_EQ(style(id, "zIndex"), QString::number(order + 2));
     EXPECT_EQ(form.state().actionCount, 0);
 
-    entries.at(1)->trigger();
+    entries.at(26)->trigger();
     EXPECT_EQ(form.state().selectedId, id);
-    EXPECT_TRUE(entries.at(1)->isChecked());
-    EXPECT_FALSE(entries.at(0)->isChecked());
+    EXPECT_TRUE(entries.at(26)->isChecked());
+    EXPECT_FALSE(entries.at(25)->isChecked());
     EXPECT_EQ(style(QStringLiteral("editFrame"), "visibility"), "visible");
 
     form.tickSelectMenu(QStringLiteral("frame#User_Defined_Frame_9"));
-    EXPECT_TRUE(entries.at(0)->isChecked());
-    EXPECT_FALSE(entries.at(1)->isChecked());
+    EXPECT_TRUE(entries.at(25)->isChecked());
+    EXPECT_FALSE(entries.at(26)->isChecked());
 
     form.unpopulateSelectMenu();
     entries = form.selectMenu()->actions();
@@ -267,4 +276,153 @@ TEST(KeyCommands, TheTableMapsKeysAndShiftStates)
         EXPECT_EQ(keyCommandFor(row.key, row.shift), row.command) << row.key << "," << row.shift;
     EXPECT_EQ(pageSizeIndexForWidth(1152), 3);
     EXPECT_EQ(pageSizeIndexForWidth(900), -1);
+}
+
+namespace {
+
+QString copyProject(const QString &folder, const QString &name)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"), path);
+    return path;
+}
+
+} // namespace
+
+TEST_F(EditorFormTest, UnsavedChangesAreGuardedBeforeANewProject)
+{
+    form.state().actionCount = 1;
+    dialogs.queueButton(dialogs::Button::Cancel);
+    form.newProject();
+    EXPECT_EQ(form.state().actionCount, 1); // nothing happened
+
+    dialogs.queueButton(dialogs::Button::Yes); // a new project: Save As, whose dialog is cancelled
+    dialogs.queuePath(QString());
+    form.newProject();
+    EXPECT_EQ(form.state().actionCount, 1);
+    EXPECT_EQ(dialogs.prompts().last().kind, dialogs::ScriptedDialogService::Kind::SaveFile);
+
+    dialogs.queueButton(dialogs::Button::No);
+    form.newProject();
+    EXPECT_EQ(form.state().actionCount, 0);
+    EXPECT_EQ(form.windowTitle(), "Lumaform Template Editor");
+
+    dialogs.clearPrompts();
+    form.newProject(); // no changes: no question
+    EXPECT_TRUE(dialogs.prompts().isEmpty());
+}
+
+TEST_F(EditorFormTest, SaveAsAndOpenKeepPathAndTitle)
+{
+    QTemporaryDir work;
+    const QString first = QDir(work.path()).filePath(QStringLiteral("first.tpr"));
+    dialogs.queuePath(first);
+    form.saveProject(); // a new project saves as
+    ASSERT_TRUE(QFileInfo::exists(first));
+    EXPECT_EQ(form.state().projectPath, first);
+    EXPECT_EQ(form.windowTitle(), "Lumaform Template Editor - " + first);
+
+    // An existing file and Cancel to the overwrite question change nothing.
+    const QString other = copyProject(work.path(), QStringLiteral("other.tpr"));
+    dialogs.queuePath(other);
+    dialogs.queueButton(dialogs::Button::Cancel);
+    form.state().actionCount = 3;
+    form.saveProjectAs();
+    EXPECT_EQ(dialogs.prompts().last().text, "Overwrite Existing File?");
+    EXPECT_EQ(form.state().projectPath, first);
+    EXPECT_EQ(form.state().actionCount, 3);
+
+    form.saveProject(); // goes to the old path
+    EXPECT_EQ(form.state().actionCount, 0);
+
+    dialogs.queuePath(other);
+    form.openProject();
+    EXPECT_EQ(dialogs.prompts().last().fileOptions.title, "Open Template Project File");
+    EXPECT_EQ(form.state().projectPath, other);
+    EXPECT_EQ(form.windowTitle(), "Lumaform Template Editor - " + other);
+    EXPECT_EQ(form.state().selectedId, "bodyId");
+}
+
+TEST_F(EditorFormTest, AFailedOpenLeavesNoPathToOverwrite)
+{
+    QTemporaryDir work;
+    const QString good = copyProject(work.path(), QStringLiteral("good.tpr"));
+    dialogs.queuePath(good);
+    form.openProject();
+    ASSERT_EQ(form.state().projectPath, good);
+
+    // The seventh record is damaged: reading stops there, with a message.
+    QFile file(copyProject(work.path(), QStringLiteral("damaged.tpr")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines[6] = "frame#Client_Branding,broken\r";
+    file.resize(0);
+    file.write(lines.join('\n'));
+    file.close();
+    dialogs.queuePath(file.fileName());
+    form.openProject();
+    EXPECT_TRUE(dialogs.messages().last().contains(file.fileName()));
+    EXPECT_TRUE(dialogs.messages().last().contains(QLatin1String("Line 7")));
+    EXPECT_TRUE(form.state().projectPath.isEmpty());
+    EXPECT_EQ(form.windowTitle(), "Lumaform Template Editor");
+    EXPECT_TRUE(form.browser().document().hasExactId(QStringLiteral("frame#Portal_Branding")) == false);
+    EXPECT_TRUE(form.browser().document().hasExactId(QStringLiteral("frame#Sub_Heading_Text")));
+}
+
+TEST(EditorFormStartUp, AQuotedCommandLineOpensThatProject)
+{
+    ProgramFolder folder;
+    QTemporaryDir work;
+    QDir(work.path()).mkpath(QStringLiteral("my projects"));
+    const QString path = copyProject(work.path() + QStringLiteral("/my projects"), QStringLiteral("tour one.tpr"));
+    dialogs::ScriptedDialogService dialogs;
+    EditorForm form(folder.path(), &dialogs);
+    form.startUp(QLatin1Char('"') + path + QStringLiteral("\"  "));
+    EXPECT_TRUE(dialogs.prompts().isEmpty());
+    EXPECT_EQ(form.state().projectPath, path);
+    EXPECT_EQ(form.windowTitle(), "Lumaform Template Editor - " + path);
+    EXPECT_EQ(form.selectMenu()->actions().size(), 25);
+}
+
+TEST(EditorFormStartUp, AMissingProjectLeavesAUsableEditor)
+{
+    ProgramFolder folder;
+    dialogs::ScriptedDialogService dialogs;
+    EditorForm form(folder.path(), &dialogs);
+    form.startUp(QStringLiteral("/no/such/project.tpr"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().contains(QLatin1String("/no/such/project.tpr")));
+    EXPECT_TRUE(form.state().projectPath.isEmpty());
+    form.insertNewFrame(); // the page still works
+    EXPECT_EQ(form.selectMenu()->actions().first()->text(), "User Defined Frame 9");
+}
+
+TEST_F(EditorFormTest, KeysInThePageMoveTheSelectedFrame)
+{
+    const QString id = QStringLiteral("frame#Main_Heading_Text");
+    const QString left = style(id, "left");
+    QWidget *page = form.browser().focusProxy();
+    ASSERT_NE(page, nullptr);
+    page->setFocus();
+
+    // The page body is selected: nothing moves.
+    QTest::keyClick(page, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::qWait(200);
+    EXPECT_EQ(style(id, "left"), left);
+
+    for (QAction *entry : form.selectMenu()->actions())
+        if (entry->text() == QLatin1String("Main Heading Text"))
+            entry->trigger();
+    ASSERT_EQ(form.state().selectedId, id);
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Right, Qt::ShiftModifier);
+    const QString moved = QString::number(left.chopped(2).toInt() + 10) + QStringLiteral("px");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return style(id, "left") == moved; }, 5000)) << style(id, "left").toStdString();
+    EXPECT_EQ(form.state().actionCount, 1);
+
+    // A menu shortcut pressed in the page runs once: the grid toggles off.
+    QTest::keyClick(page, Qt::Key_G, Qt::ControlModifier);
+    QTest::qWait(200);
+    EXPECT_EQ(style(QStringLiteral("grid"), "visibility"), "hidden");
+    EXPECT_FALSE(form.action(QStringLiteral("viewGrid"))->isChecked());
 }
