@@ -136,7 +136,13 @@ bool ProjectFiles::saveProjectFile(const QString &path)
         if (!isPage && !element.id.contains(kFrameIdPrefix))
             continue;
         const QStringList &s = element.styles;
-        auto style = [&s](Field field) { return s.at(field - 1); };
+        auto style = [&s](Field field) {
+            // The engine reads a part of a shorthand that was left out (the
+            // colour of "border:1px solid") as "initial"; files hold such a
+            // value as empty, as the older engine read it.
+            const QString &value = s.at(field - 1);
+            return value == QLatin1String("initial") ? QString() : value;
+        };
 
         records += crlf;
         records += encodeProjectText(element.id) + QLatin1Char(',');
