@@ -54,6 +54,12 @@ ExportDialog::ExportDialog(dialogs::DialogService &dialogs, const QString &initi
     m_folders = new QFileSystemModel(this);
     m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_folders->setReadOnly(true);
+    // When the chosen folder disappears from disk, the view moves its current
+    // item elsewhere; that is not the user's choice, and the export must then
+    // report the missing folder rather than write somewhere else. Connected
+    // before the view's own selection model so it runs first.
+    connect(m_folders, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_updating = true; });
+    connect(m_folders, &QAbstractItemModel::rowsRemoved, this, [this] { m_updating = false; });
     m_dir1 = new QTreeView(this);
     m_dir1->setObjectName(QStringLiteral("Dir1"));
     m_dir1->setModel(m_folders);

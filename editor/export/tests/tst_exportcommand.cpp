@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStorageInfo>
@@ -214,4 +216,28 @@ TEST_F(ExportCommandTest, CancelWritesNothing)
         EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("NewTemplate")))) << row.name;
         EXPECT_TRUE(packageFiles(QStringLiteral("Harbour")).isEmpty()) << row.name;
     }
+}
+
+TEST_F(ExportCommandTest, FolderAndDriveListsSetTheFolder)
+{
+    QDir().mkpath(out(QStringLiteral("Sub")));
+    ExportDialog *d = command.dialog();
+    auto *folders = qobject_cast<QFileSystemModel *>(d->folderList()->model());
+    ASSERT_NE(folders, nullptr);
+    d->folderList()->setCurrentIndex(folders->index(out(QStringLiteral("Sub"))));
+    EXPECT_EQ(d->folder(), out(QStringLiteral("Sub")));
+
+    // A volume that is not there any more keeps the folder and says why.
+    d->driveList()->addItem(QStringLiteral("gone"), dir.filePath(QStringLiteral("no-such-volume")));
+    emit d->driveList()->activated(d->driveList()->count() - 1);
+    EXPECT_EQ(d->folder(), out(QStringLiteral("Sub")));
+    EXPECT_EQ(d->driveList()->currentData().toString(), QStorageInfo(out()).rootPath());
+    ASSERT_EQ(host.answers.messages().size(), 1);
+    EXPECT_TRUE(host.answers.messages()[0].endsWith(QStringLiteral(" is not ready.")));
+
+    // A folder that has gone is reported when the export starts.
+    QDir(out(QStringLiteral("Sub"))).removeRecursively();
+    host.answers.clearPrompts();
+    exportTemplate([](ExportDialog *dialog) { QTest::mouseClick(dialog->okButton(), Qt::LeftButton); });
+    EXPECT_EQ(host.answers.messages(), QStringList{"Error: This folder doesn't seem to exist"});
 }
