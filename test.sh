@@ -21,7 +21,8 @@ set -e
 budget=${LMF_SANITIZER_BUDGET_SECONDS:-2400}
 if [ "${LMF_SKIP_SANITIZERS:-0}" != 1 ] && (( SECONDS - start < budget )); then
     echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-    "$top/scripts/build.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLMF_SANITIZE=ON -DLMF_BUILD_BENCH=OFF
+    LMF_BUILD_TARGET=lmf_unit_tests "$top/scripts/build.sh" "$top/build-asan" \
+        -DCMAKE_BUILD_TYPE=Debug -DLMF_SANITIZE=ON -DLMF_BUILD_BENCH=OFF
     (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --output-on-failure --parallel 2 -L unit --timeout 600) || status=$?
 else
