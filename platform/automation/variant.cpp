@@ -247,20 +247,20 @@ QDateTime fromOleDate(double oleDate)
     return QDateTime(p.date, QTime::fromMSecsSinceStartOfDay(p.secondsOfDay * 1000));
 }
 
-Variant::Variant(bool value) : m_type(VarType::Bool), m_data(int64_t(value ? -1 : 0)) {}
-Variant::Variant(int16_t value) : m_type(VarType::Int16), m_data(int64_t(value)) {}
-Variant::Variant(int32_t value) : m_type(VarType::Int32), m_data(int64_t(value)) {}
-Variant::Variant(uint8_t value) : m_type(VarType::Byte), m_data(int64_t(value)) {}
-Variant::Variant(uint32_t value) : m_type(VarType::UInt32), m_data(int64_t(value)) {}
-Variant::Variant(float value) : m_type(VarType::Single), m_data(double(value)) {}
-Variant::Variant(double value) : m_type(VarType::Double), m_data(value) {}
-Variant::Variant(const QString &value) : m_type(VarType::String), m_data(value) {}
-Variant::Variant(QString &&value) : m_type(VarType::String), m_data(std::move(value)) {}
-Variant::Variant(const char *utf8) : m_type(VarType::String), m_data(QString::fromUtf8(utf8)) {}
-Variant::Variant(const char16_t *text) : m_type(VarType::String), m_data(QString::fromUtf16(text)) {}
-Variant::Variant(DispatchPtr object) : m_type(VarType::Object), m_data(std::move(object)) {}
+Variant::Variant(bool value) : m_type(VarType::Bool), m_number{int64_t(value ? -1 : 0)} {}
+Variant::Variant(int16_t value) : m_type(VarType::Int16), m_number{int64_t(value)} {}
+Variant::Variant(int32_t value) : m_type(VarType::Int32), m_number{int64_t(value)} {}
+Variant::Variant(uint8_t value) : m_type(VarType::Byte), m_number{int64_t(value)} {}
+Variant::Variant(uint32_t value) : m_type(VarType::UInt32), m_number{int64_t(value)} {}
+Variant::Variant(float value) : m_type(VarType::Single) { m_number.real = double(value); }
+Variant::Variant(double value) : m_type(VarType::Double) { m_number.real = value; }
+Variant::Variant(const QString &value) : m_type(VarType::String), m_string(value) {}
+Variant::Variant(QString &&value) : m_type(VarType::String), m_string(std::move(value)) {}
+Variant::Variant(const char *utf8) : m_type(VarType::String), m_string(QString::fromUtf8(utf8)) {}
+Variant::Variant(const char16_t *text) : m_type(VarType::String), m_string(QString::fromUtf16(text)) {}
+Variant::Variant(DispatchPtr object) : m_type(VarType::Object), m_object(std::move(object)) {}
 Variant::Variant(VariantArray array)
-    : m_type(VarType::Array), m_data(std::make_shared<VariantArray>(std::move(array)))
+    : m_type(VarType::Array), m_array(std::make_shared<VariantArray>(std::move(array)))
 {
 }
 
@@ -285,7 +285,7 @@ Variant Variant::error(int32_t code)
 {
     Variant v;
     v.m_type = VarType::Error;
-    v.m_data = int64_t(code);
+    v.m_number.integer = code;
     return v;
 }
 
@@ -293,7 +293,7 @@ Variant Variant::fromDate(double oleDate)
 {
     Variant v;
     v.m_type = VarType::Date;
-    v.m_data = oleDate;
+    v.m_number.real = oleDate;
     return v;
 }
 
@@ -306,7 +306,7 @@ Variant Variant::fromCurrency(int64_t scaled)
 {
     Variant v;
     v.m_type = VarType::Currency;
-    v.m_data = scaled;
+    v.m_number.integer = scaled;
     return v;
 }
 
@@ -334,15 +334,14 @@ bool Variant::isNumeric() const
 
 const VariantArray &Variant::arrayValue() const
 {
-    return *std::get<std::shared_ptr<VariantArray>>(m_data);
+    return *m_array;
 }
 
 VariantArray &Variant::arrayRef()
 {
-    auto &p = std::get<std::shared_ptr<VariantArray>>(m_data);
-    if (p.use_count() > 1)
-        p = std::make_shared<VariantArray>(*p);
-    return *p;
+    if (m_array.use_count() > 1)
+        m_array = std::make_shared<VariantArray>(*m_array);
+    return *m_array;
 }
 
 Result<Variant> Variant::resolved() const
@@ -549,9 +548,24 @@ bool operator==(const Variant &a, const Variant &b)
 {
     if (a.m_type != b.m_type)
         return false;
-    if (a.m_type == VarType::Array)
-        return a.arrayValue() == b.arrayValue();
-    return a.m_data == b.m_data;
+    switch (a.m_type) {
+    case VarType::Empty:
+    case VarType::Null:
+    case VarType::Variant:
+        return true;
+    case VarType::Array:
+        return *a.m_array == *b.m_array;
+    case VarType::Object:
+        return a.m_object == b.m_object;
+    case VarType::String:
+        return a.m_string == b.m_string;
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Date:
+        return a.m_number.real == b.m_number.real;
+    default:
+        return a.m_number.integer == b.m_number.integer;
+    }
 }
 
 // --- VariantArray ---

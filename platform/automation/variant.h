@@ -119,11 +119,11 @@ public:
     Result<Variant> resolved() const;
 
     // Raw access; each only for its own subtype.
-    bool boolValue() const { return std::get<int64_t>(m_data) != 0; }
-    int64_t integerValue() const { return std::get<int64_t>(m_data); } // Int16, Int32, Byte, UInt32, Currency (scaled), Error code
-    double doubleValue() const { return std::get<double>(m_data); }     // Single, Double, Date
-    const QString &stringValue() const { return std::get<QString>(m_data); }
-    const DispatchPtr &objectValue() const { return std::get<DispatchPtr>(m_data); }
+    bool boolValue() const { return m_number.integer != 0; }
+    int64_t integerValue() const { return m_number.integer; } // Int16, Int32, Byte, UInt32, Currency (scaled), Error code
+    double doubleValue() const { return m_number.real; }      // Single, Double, Date
+    const QString &stringValue() const { return m_string; }
+    const DispatchPtr &objectValue() const { return m_object; }
     const VariantArray &arrayValue() const;
     VariantArray &arrayRef(); // detaches a shared array first
 
@@ -138,9 +138,17 @@ public:
     QDateTime toDateTime() const; // Date only; local time
 
 private:
-    using Data = std::variant<std::monostate, int64_t, double, QString, DispatchPtr, std::shared_ptr<VariantArray>>;
+    // Plain members rather than std::variant: GCC 12 reports false
+    // "maybe uninitialized" warnings for moves of the latter in sanitizer builds.
+    union Number {
+        int64_t integer;
+        double real;
+    };
     VarType m_type = VarType::Empty;
-    Data m_data;
+    Number m_number{0};
+    QString m_string;
+    DispatchPtr m_object;
+    std::shared_ptr<VariantArray> m_array;
 };
 
 // A safe array of variants: one or more dimensions, each with its own lower

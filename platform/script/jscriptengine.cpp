@@ -342,7 +342,9 @@ JScriptEngine::JScriptEngine() : m_js(std::make_unique<QJSEngine>())
 {
     initScriptResources();
     m_js->installExtensions(QJSEngine::ConsoleExtension);
+    // A child of the engine, so it goes with it; never the collector's.
     m_bridge = new HostBridge(this);
+    m_bridge->setParent(m_js.get());
     QJSEngine::setObjectOwnership(m_bridge, QJSEngine::CppOwnership);
 
     QFile file(QStringLiteral(":/lmf/script/jscripthost.js"));
