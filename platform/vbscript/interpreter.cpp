@@ -45,8 +45,7 @@ struct DepthScope
 
 uintptr_t stackAddress()
 {
-    volatile char here = 0;
-    return reinterpret_cast<uintptr_t>(&here);
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
 }
 
 } // namespace
@@ -485,6 +484,8 @@ Value Interpreter::callProc(const ProcDecl *p, Args args, ClassInstance *me)
     if (args.size() != p->params.size())
         throwError(ErrWrongArgCount, p->name);
     checkInterrupt();
+    if (m_depth == 0)
+        m_stackBase = stackAddress();   // entered from outside (a native calling back)
     DepthScope depth(m_depth);
     checkStack();
     constexpr int kInline = 8;

@@ -13,9 +13,7 @@ struct OpInfo
     BinOp op;
 };
 
-constexpr int kPrecNot = 6;
 constexpr int kPrecCompare = 7;
-constexpr int kPrecNegate = 13;
 constexpr int kPrecPower = 14;
 
 bool binaryOperator(const Token &t, OpInfo &info)
@@ -1018,7 +1016,8 @@ ExprPtr Parser::parsePostfix(ExprPtr base)
 {
     for (;;) {
         const int line = m_tok.line;
-        if (m_tok.kind == Tok::Dot) {
+        // "Foo .Bar" passes a With member to Foo; only "Foo.Bar" is a member.
+        if (m_tok.kind == Tok::Dot && !m_tok.spaceBefore) {
             advance();
             base = std::make_unique<MemberExpr>(std::move(base), expectMemberName(), line);
         } else if (m_tok.kind == Tok::LParen) {

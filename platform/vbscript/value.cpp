@@ -13,10 +13,33 @@
 
 namespace lmf::vbscript {
 
-void Object::release()
+namespace {
+
+// Releasing the head of a long chain (a linked list of objects, arrays
+// nested in arrays) would free the chain recursively and overflow the native
+// stack. Past a small depth, frees are queued and done by the outermost one.
+constexpr int kMaxReleaseDepth = 64;
+thread_local int t_releaseDepth = 0;
+thread_local std::vector<Object *> t_pendingObjects;
+thread_local std::vector<ArrayData *> t_pendingArrays;
+
+void drainPending();
+
+struct ReleaseScope
 {
-    if (--m_refs > 0)
-        return;
+    ReleaseScope() { ++t_releaseDepth; }
+    ~ReleaseScope()
+    {
+        if (t_releaseDepth == 1)
+            drainPending();
+        --t_releaseDepth;
+    }
+};
+
+} // namespace
+
+void Object::destroy()
+{
     // Keep the object alive while its terminate code runs; the code may
     // hand out new references, in which case deletion waits for them.
     m_refs = 1;
@@ -27,6 +50,49 @@ void Object::release()
     if (--m_refs <= 0)
         delete this;
 }
+
+void Object::release()
+{
+    if (--m_refs > 0)
+        return;
+    if (t_releaseDepth >= kMaxReleaseDepth) {
+        t_pendingObjects.push_back(this);
+        return;
+    }
+    ReleaseScope scope;
+    destroy();
+}
+
+static void releaseArray(ArrayData *a)
+{
+    if (--a->refs > 0)
+        return;
+    if (t_releaseDepth >= kMaxReleaseDepth) {
+        t_pendingArrays.push_back(a);
+        return;
+    }
+    ReleaseScope scope;
+    delete a;
+}
+
+namespace {
+
+void drainPending()
+{
+    while (!t_pendingObjects.empty() || !t_pendingArrays.empty()) {
+        if (!t_pendingObjects.empty()) {
+            Object *o = t_pendingObjects.back();
+            t_pendingObjects.pop_back();
+            o->destroy();
+        } else {
+            ArrayData *a = t_pendingArrays.back();
+            t_pendingArrays.pop_back();
+            delete a;
+        }
+    }
+}
+
+} // namespace
 
 bool Object::enumerate(std::vector<Value> &)
 {
@@ -91,7 +157,7 @@ ArrayData *Value::arrForWrite()
 {
     if (m_a->refs > 1) {
         ArrayData *copy = m_a->clone();
-        --m_a->refs;
+        --m_a->refs;   // still shared, so this never frees
         m_a = copy;
         ++m_a->refs;
     }
@@ -115,8 +181,7 @@ void Value::clearSlow() noexcept
     case VarType::Array: {
         ArrayData *a = m_a;
         m_type = VarType::Empty;
-        if (--a->refs == 0)
-            delete a;
+        releaseArray(a);
         break;
     }
     default:

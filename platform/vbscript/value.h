@@ -58,6 +58,8 @@ public:
     void addRef() noexcept { ++m_refs; }
     void release();
     int refCount() const noexcept { return m_refs; }
+    // Runs finalize() and deletes; used by release() only.
+    void destroy();
 
     virtual QString typeName() const = 0;
     // Member id for a name compared ignoring case, or kNoMember.
