@@ -451,9 +451,6 @@ void JScriptEngine::close()
     m_unwrap = QJSValue();
     m_makeError = QJSValue();
     m_js->globalObject().deleteProperty(QStringLiteral("external"));
-    // Run the collector so proxies' handles release their native objects
-    // while the engine still exists.
-    m_js->collectGarbage();
     m_js.reset();
     m_bridge = nullptr;
 }

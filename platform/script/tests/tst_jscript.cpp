@@ -54,6 +54,16 @@ public:
             method(75, QStringLiteral("CallKept"), {}, VarType::Variant, bind<&Host::callKept>()),
             method(76, QStringLiteral("Child"), {}, VarType::Object, bind<&Host::child>()),
             method(77, QStringLiteral("Sum"), {param(QStringLiteral("list"))}, VarType::Double, bind<&Host::sum>()),
+            // Ids as large as the utilities library's (0x60030000 + n).
+            method(0x60030000 + 44, QStringLiteral("Twice"), {param(QStringLiteral("n"), VarType::Int32)}, VarType::Int32,
+                   bind<&Host::twice>()),
+            // More arguments than the fast call path carries.
+            method(78, QStringLiteral("Seven"),
+                   {param(QStringLiteral("a"), VarType::Int32), param(QStringLiteral("b"), VarType::Int32),
+                    param(QStringLiteral("c"), VarType::Int32), param(QStringLiteral("d"), VarType::Int32),
+                    param(QStringLiteral("e"), VarType::Int32), param(QStringLiteral("f"), VarType::Int32),
+                    opt(QStringLiteral("g"), VarType::String, "-")},
+                   VarType::String, bind<&Host::seven>()),
         });
         return table;
     }
@@ -110,6 +120,12 @@ public:
         for (const Variant &v : items.value())
             total += v.toDouble().valueOr(0);
         return total;
+    }
+
+    int32_t twice(int32_t n) const { return 2 * n; }
+    QString seven(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, const QString &g) const
+    {
+        return QString::number(a + b + c + d + e + f) + g;
     }
 
     DispatchPtr kept;
@@ -180,6 +196,11 @@ TEST_F(JScriptTest, ScriptCallsNativeMembersIgnoringCase)
         {"external.Child().child().Kza", Variant(true)},
         {"external.Sum([1, 2, 3.5])", Variant(6.5)},
         {"'' + external.Child()", Variant("[object]")},
+        {"external.twice(21)", Variant(int32_t(42))},
+        {"external.Seven(1, 2, 3, 4, 5, 6)", Variant("21-")},
+        {"external.Seven(1, 2, 3, 4, 5, 6, '!')", Variant("21!")},
+        {"(function () { try { external.Seven(1, 2, 3, 4, 5, 6, 7, 8); } catch (e) { return e.description; } })()",
+         Variant("Wrong number of arguments or invalid property assignment")},
     };
     for (const Row &row : rows) {
         const Variant v = eval(QStringLiteral("var result = %1;").arg(QString::fromLatin1(row.expression)));
