@@ -309,6 +309,23 @@ TEST_F(JScriptTest, ErrorsReportTheirLine)
     }
 }
 
+TEST_F(JScriptTest, RunawayRecursionIsAnErrorNotACrash)
+{
+    const auto plain = engine->run(QStringLiteral("function f(n) { return f(n + 1) + 1; }\nf(0);\n"));
+    ASSERT_FALSE(plain.ok());
+    EXPECT_FALSE(plain.error().description.isEmpty());
+
+    // Through a native member and back, each level on the C++ stack too.
+    const auto throughNative = engine->run(QStringLiteral(
+        "external.Keep(function () { return external.CallKept(); });\nexternal.CallKept();\n"));
+    ASSERT_FALSE(throughNative.ok());
+    EXPECT_FALSE(throughNative.error().description.isEmpty());
+    host->kept.reset();
+
+    // The engine is still usable afterwards.
+    EXPECT_EQ(eval(QStringLiteral("var result = 1 + 1;")), Variant(int32_t(2)));
+}
+
 TEST_F(JScriptTest, GlobalFunctionsAndVariablesThroughTheGlobalObject)
 {
     ASSERT_TRUE(engine->run(QStringLiteral("var counter = 41;\n"
