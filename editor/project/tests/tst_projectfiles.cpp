@@ -228,6 +228,23 @@ TEST_F(ProjectFilesTest, TextInNumericFieldsReadsAsZero)
     EXPECT_EQ(style("frame#Main_Heading_Text", "fontSize"), "");
 }
 
+TEST_F(ProjectFilesTest, UnsetValuesStayUnset)
+{
+    const QString file = writeLines(
+        "plain.tpr", currentProject({pageRecord(), record("frame#Main_Heading_Text", {{2, ""}, {16, ""}})}));
+    ASSERT_TRUE(files.loadProjectFile(file).ok());
+    ASSERT_TRUE(files.saveProjectFile(path("plain2.tpr")));
+    const QStringList fields = savedRecord(savedLines(path("plain2.tpr")), "frame#Main_Heading_Text");
+    ASSERT_EQ(fields.size(), 19);
+    EXPECT_EQ(fields.at(2), "");
+    EXPECT_EQ(fields.mid(12, 5), QStringList({"", "", "", "", ""})); // border, colours, image, visibility
+    clear();
+    ASSERT_TRUE(files.loadProjectFile(path("plain2.tpr")).ok());
+    EXPECT_EQ(style("frame#Main_Heading_Text", "color"), "");
+    EXPECT_EQ(style("frame#Main_Heading_Text", "border"), "");
+    EXPECT_EQ(style("frame#Main_Heading_Text", "backgroundImage"), "");
+}
+
 // Where reading stops: the frames before stay, the result names file and line.
 TEST_F(ProjectFilesTest, DamagedRecordsStopReading)
 {
