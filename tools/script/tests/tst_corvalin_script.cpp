@@ -16,6 +16,7 @@ struct Row
     int exitCode;
     QString out;      // the whole standard output
     QString errRegex; // searched in standard error; empty: standard error stays empty
+    const char *knownBug = nullptr; // why the row is skipped for now
 };
 
 void PrintTo(const Row &row, std::ostream *os)
@@ -31,7 +32,7 @@ const Row kRows[] = {
     {"vbs_global_code_defines_functions", {"calc.vbs"}, 0, "", ""},
     // A function with an argument; the global code ran first.
     {"js_text_argument", {"calc.js", "greet", "World"}, 0, "Hello, World!\n", ""},
-    {"vbs_text_argument", {"calc.vbs", "greet", "World"}, 0, "Hi World\n", ""},
+    {"vbs_text_argument_name_ignores_case", {"calc.vbs", "greet", "World"}, 0, "Hi World\n", ""},
     {"vbs_argument_like_an_option", {"calc.vbs", "Half", "-3"}, 0, "-1.5\n", ""},
     {"js_no_argument_is_empty_text", {"calc.js", "isBlank"}, 0, "true\n", ""},
     {"vbs_no_argument_is_empty_text", {"calc.vbs", "IsBlank"}, 0, "True\n", ""},
@@ -59,12 +60,15 @@ const Row kRows[] = {
     {"vbs_runtime_error_in_global_code", {"global_error.vbs"}, 1, "",
      "^global_error\\.vbs\\(4\\): Microsoft VBScript runtime error 11: Division by zero"},
     {"js_runtime_error_in_function", {"calc.js", "fail"}, 1, "", "^calc\\.js\\(15\\): \\S"},
+    {"js_thrown_value_in_function", {"calc.js", "throwText"}, 1, "", "^calc\\.js(\\(18\\))?: .*not a number",
+     "the JScript engine's call() hands a thrown value that is not an Error object back as the result"},
     {"vbs_runtime_error_in_function", {"calc.vbs", "Divide", "0"}, 1, "",
      "^calc\\.vbs\\(33\\): Microsoft VBScript runtime error 11: Division by zero"},
     // Unknown functions, missing files, bad command lines.
     {"js_unknown_function", {"calc.js", "nope"}, 2, "", "calc\\.js has no function nope"},
     {"vbs_unknown_function", {"calc.vbs", "Nope", "x"}, 2, "", "calc\\.vbs has no function Nope"},
     {"js_variable_is_not_a_function", {"calc.js", "greeting"}, 2, "", "has no function greeting"},
+    {"vbs_variable_is_not_a_function", {"calc.vbs", "prefix"}, 2, "", "has no function prefix"},
     {"missing_file", {"missing.js"}, 2, "", "cannot open missing\\.js"},
     {"folder_is_not_a_file", {"."}, 2, "", "is a folder"},
     {"no_file", {}, 2, "", "no script file given"},
@@ -88,6 +92,8 @@ class CorvalinScript : public testing::TestWithParam<Row>
 TEST_P(CorvalinScript, Runs)
 {
     const Row &row = GetParam();
+    if (row.knownBug)
+        GTEST_SKIP() << row.knownBug;
     QProcess process;
     process.setWorkingDirectory(QStringLiteral(LMF_TEST_DATA_DIR "/data"));
     process.start(QStringLiteral(CORVALIN_SCRIPT_PATH), row.args);

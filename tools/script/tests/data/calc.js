@@ -14,3 +14,6 @@ function fail(text) {
     var missing = null;
     return missing.length;
 }
+function throwText(text) {
+    throw "not a number: " + text;
+}
