@@ -17,9 +17,28 @@ namespace lmf::script {
 class HostBridge;
 class JsObjectDispatch;
 
-// The JScript engine: QJSEngine with the host objects (dispatch objects as
-// case-insensitive proxies, ActiveXObject, VBArray, Enumerator) a JScript
-// host script expects.
+// The JScript engine: QJSEngine with the host objects a JScript host script
+// expects.
+//
+// Values crossing into script: Empty -> undefined, Null -> null, Bool ->
+// boolean, numbers -> number, Date -> Date, String -> string, arrays -> a
+// script array (one dimension, elements in storage order), Nothing -> null,
+// objects -> a proxy whose members are found ignoring case. On such a proxy a
+// property get without parameters is read at once (external.KZA), every
+// other member is a function (external.argv(1)); assigning calls the
+// property put; calling the proxy itself calls the default member; an
+// unknown name reads as undefined. Trailing undefined arguments count as
+// omitted, so their defaults apply; an undefined argument before a given one
+// is Empty.
+// Values crossing out: undefined -> Empty, whole numbers in 32-bit range ->
+// Int32, other numbers -> Double, Date -> Date, a proxy -> its own object,
+// other script objects and functions -> a dispatch object whose default
+// member calls the function (or gives the object's text) and whose members
+// are the object's properties; arrays enumerate their elements.
+// A native error becomes an exception whose `number` and `description` are
+// the error's, with the line of the script code that made the call.
+// `new ActiveXObject(name)` creates through ClassRegistry::instance().
+// VBArray and Enumerator work on what natives return.
 class JScriptEngine final : public ScriptEngine
 {
 public:
