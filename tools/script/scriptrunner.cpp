@@ -167,7 +167,7 @@ private:
 // Division by zero").
 QString describeError(const QString &file, const Error &e, bool vbscript)
 {
-    const QString where = e.line > 0 ? QStringLiteral("%1(%2)").arg(file).arg(e.line) : file;
+    const QString where = e.line > 0 ? QStringLiteral("%1(%2)").arg(file, QString::number(e.line)) : file;
     QString description = e.description.isEmpty() ? QStringLiteral("Unknown runtime error") : e.description;
     if (vbscript) {
         const int32_t n = e.vbNumber();
@@ -234,7 +234,7 @@ int runTool(const QStringList &args, std::ostream &out, std::ostream &err)
     // Declared after the engine, so it stops before the engine goes away.
     Watchdog watchdog(*engine, options.timeoutSeconds);
     auto timedOut = [&] {
-        fail(err, QStringLiteral("%1: stopped after %2 seconds (--timeout)").arg(file).arg(options.timeoutSeconds));
+        fail(err, QStringLiteral("%1: stopped after %2 seconds (--timeout)").arg(file, QString::number(options.timeoutSeconds)));
         return ExitTimeout;
     };
 
