@@ -11,6 +11,8 @@
 
 namespace lmf::vbscript {
 
+inline constexpr int kMaxLocals = 1 << 15;   // variables of one procedure
+
 class Interpreter;
 class ClassInstance;
 struct ProcDecl;

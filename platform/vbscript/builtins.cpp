@@ -979,6 +979,37 @@ Value fnCreateObject(Interpreter &in, Args a)
     return v;
 }
 
+// GetRef: a procedure as an object whose default member calls it, for
+// handlers that natives call later.
+class ProcRef final : public Object
+{
+public:
+    ProcRef(std::shared_ptr<Interpreter *> in, const ProcDecl *proc) : m_in(std::move(in)), m_proc(proc) {}
+    QString typeName() const override { return QStringLiteral("Object"); }
+    int memberId(const QString &) override { return kNoMember; }
+    Value invoke(int id, Invoke kind, Args args) override
+    {
+        if (!*m_in)
+            throwError(ErrObjectRequired);
+        if (id != kDefaultMember || kind != Invoke::Get)
+            throwError(ErrNoMember);
+        return (*m_in)->callProc(m_proc, args, nullptr);
+    }
+
+private:
+    std::shared_ptr<Interpreter *> m_in;
+    const ProcDecl *m_proc;
+};
+
+Value fnGetRef(Interpreter &in, Args a)
+{
+    const QString name = str(a, 0);
+    const ProcDecl *p = in.findProc(name.toLower());
+    if (!p)
+        throwError(ErrInvalidCall, name);
+    return Value::object(new ProcRef(in.selfToken(), p));
+}
+
 Value fnEval(Interpreter &in, Args a)
 {
     return in.evalText(str(a, 0));
@@ -1064,6 +1095,7 @@ const BuiltinInfo kBuiltins[] = {
     {"monthname", 1, 2, fnMonthName, true}, {"weekdayname", 1, 3, fnWeekdayName, true},
     {"formatdatetime", 1, 2, fnFormatDateTime, true}, {"formatnumber", 1, 5, fnFormatNumber, true},
     {"createobject", 1, 2, fnCreateObject, false}, {"eval", 1, 1, fnEval, false},
+    {"getref", 1, 1, fnGetRef, true},
     {"execute", 1, 1, fnExecute, false}, {"executeglobal", 1, 1, fnExecuteGlobal, false},
     {"msgbox", 1, 5, fnMsgBox, false}, {"inputbox", 1, 7, fnInputBox, false}, {"rgb", 3, 3, fnRGB, true},
     {"scriptengine", 0, 0, fnScriptEngine, true}, {"scriptenginemajorversion", 0, 0, fnMajor, true},

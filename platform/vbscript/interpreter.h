@@ -24,7 +24,6 @@ class GlobalObject;
 inline constexpr int kMaxCallDepth = 3000;
 inline constexpr std::size_t kMaxStackBytes = std::size_t(3) << 20;   // native stack a run may use
 inline constexpr int kMaxGlobals = 1 << 16;
-inline constexpr int kMaxLocals = 1 << 15;
 
 // MsgBox and InputBox go through the host, which owns the window. Without a
 // handler MsgBox answers vbOK and InputBox answers as if cancelled.
@@ -123,6 +122,9 @@ public:
     int globalMemberId(const QString &name);
     bool isGlobalProcedure(int id) const;
     Value invokeGlobal(int id, Invoke kind, Args args);
+
+    // Lets objects that outlive the interpreter notice that it is gone.
+    std::shared_ptr<Interpreter *> selfToken() const { return m_self; }
 
     // Rnd's generator state.
     uint32_t rndSeed = 327680;

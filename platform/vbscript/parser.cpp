@@ -168,6 +168,8 @@ void Parser::declareLocal(const QString &name, bool isConst, int line)
     if (ProcDecl *p = m_scope->proc) {
         if (p->localNames.contains(lname) || (p->returnsValue() && lname == p->lname))
             throw CompileError{ErrNameRedefined, line, 1};
+        if (p->slotCount >= kMaxLocals)
+            throw CompileError{ErrOutOfMemory, line, 1};
         p->localNames.insert(lname, p->slotCount++);
         if (isConst)
             p->constNames.insert(lname);

@@ -69,6 +69,12 @@ std::shared_ptr<NativeTestObject> makeNative(VBScriptEngine &engine, QString &na
             return obj.error();
         return obj.value()->call(a[1].toString().valueOr(QString()), a.subspan(2));
     });
+    native->add(QStringLiteral("Invoke"), [](av::InvokeFlags, std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        auto fn = a[0].toObject();
+        if (!fn.ok())
+            return fn.error();
+        return fn.value()->callDefault(a.subspan(1));
+    });
     native->add(QStringLiteral("Fail"), [](av::InvokeFlags, std::span<const av::Variant> a) -> av::Result<av::Variant> {
         av::Error e;
         e.number = a[0].toInt32().valueOr(0);

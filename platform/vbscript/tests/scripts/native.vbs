@@ -48,3 +48,10 @@ WScript.Echo Err.Number ' expect: 11
 Function Broken(x)
     Broken = x / 0
 End Function
+
+' GetRef hands a procedure to a native, which calls it later.
+Function Cube(v)
+    Cube = v * v * v
+End Function
+On Error GoTo 0
+WScript.Echo Native.CallMethod(Native, "Invoke", GetRef("Cube"), 3) ' expect: 27
