@@ -420,6 +420,7 @@ Result<Variant> JScriptEngine::call(const QString &name, std::span<const Variant
 
 void JScriptEngine::interrupt()
 {
+    std::lock_guard lock(m_engineMutex);
     m_interrupted = true;
     if (m_js)
         m_js->setInterrupted(true);
@@ -427,6 +428,7 @@ void JScriptEngine::interrupt()
 
 void JScriptEngine::clearInterrupt()
 {
+    std::lock_guard lock(m_engineMutex);
     m_interrupted = false;
     if (m_js)
         m_js->setInterrupted(false);
@@ -450,8 +452,12 @@ void JScriptEngine::close()
     m_wrap = QJSValue();
     m_unwrap = QJSValue();
     m_makeError = QJSValue();
-    m_js->globalObject().deleteProperty(QStringLiteral("external"));
-    m_js.reset();
+    std::unique_ptr<QJSEngine> js;
+    {
+        std::lock_guard lock(m_engineMutex);
+        js = std::move(m_js);
+    }
+    js.reset();
     m_bridge = nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QJSEngine;
@@ -78,6 +79,8 @@ private:
     std::shared_ptr<JsObjectDispatch> m_global;
     std::vector<std::weak_ptr<JsObjectDispatch>> m_objects;
     std::atomic<bool> m_interrupted{false};
+    // interrupt() may come from another thread while the owner closes.
+    mutable std::mutex m_engineMutex;
     bool m_closed = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -385,6 +386,24 @@ TEST_F(JScriptTest, AFunctionThatLoopsForeverInsideANativeCallbackIsStopped)
     stopper.join();
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().number, hr::Abort);
+}
+
+TEST(ScriptEngines, InterruptFromAnotherThreadMayMeetClose)
+{
+    // A watchdog may stop a request's engine just as the request closes it.
+    for (int round = 0; round < 20; ++round) {
+        auto engine = createEngine(QStringLiteral("JScript"));
+        std::atomic<bool> stop{false};
+        std::thread watchdog([&] {
+            while (!stop)
+                engine->interrupt();
+        });
+        (void)engine->run(QStringLiteral("for (var i = 0; i < 1000; i++) {}"));
+        engine->close();
+        stop = true;
+        watchdog.join();
+        EXPECT_FALSE(engine->run(QStringLiteral("1")).ok());
+    }
 }
 
 TEST_F(JScriptTest, CloseReleasesNativeObjectsAndLaterCallsFail)
