@@ -1,6 +1,5 @@
 #include "panelwidgets.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -60,9 +59,8 @@ void ArrowButton::paintEvent(QPaintEvent *)
     painter.fillPath(triangle, isEnabled() ? palette().buttonText() : palette().mid());
 }
 
-int windowsKeyCode(const QKeyEvent &event)
+int windowsKeyCode(int key)
 {
-    const int key = event.key();
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return key; // the same codes
     if (key >= Qt::Key_0 && key <= Qt::Key_9)

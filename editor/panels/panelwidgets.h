@@ -5,8 +5,6 @@
 
 #include <optional>
 
-class QKeyEvent;
-
 namespace lmf::editor {
 
 // A small box filled with a colour, or showing its empty look when it has none.
@@ -44,7 +42,7 @@ private:
 // The key code the original platform gives a key (the Windows virtual-key
 // code: letters 65-90, digits 48-57, arrows 37-40, "[" 219, "]" 221, ...),
 // 0 for keys it has none for.
-int windowsKeyCode(const QKeyEvent &event);
+int windowsKeyCode(int qtKey);
 // The shift state handed on with a key: 1 Shift, 2 Ctrl, 4 Alt, added up.
 int shiftState(Qt::KeyboardModifiers modifiers);
 

@@ -44,7 +44,7 @@ bool ToolPanel::eventFilter(QObject *watched, QEvent *event)
     m_lastKeyReceiver = watched;
 
     auto *key = static_cast<QKeyEvent *>(event);
-    const int code = windowsKeyCode(*key);
+    const int code = windowsKeyCode(key->key());
     const int shift = shiftState(key->modifiers());
     QPointer<ToolPanel> self(this);
     m_host.handleKeyCommand(code, shift);

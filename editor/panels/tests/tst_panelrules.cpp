@@ -1,7 +1,6 @@
 #include "panelrules.h"
 #include "panelwidgets.h"
 
-#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 using namespace lmf::editor;
@@ -212,8 +211,7 @@ TEST(PanelKeys, WindowsKeyCodesAndShiftStates)
         {Qt::Key_5, Qt::AltModifier, 53, 4},
     };
     for (const Row &row : rows) {
-        const QKeyEvent event(QEvent::KeyPress, row.key, row.modifiers);
-        EXPECT_EQ(windowsKeyCode(event), row.code) << row.key;
-        EXPECT_EQ(shiftState(event.modifiers()), row.shift) << row.key;
+        EXPECT_EQ(windowsKeyCode(row.key), row.code) << row.key;
+        EXPECT_EQ(shiftState(row.modifiers), row.shift) << row.key;
     }
 }
