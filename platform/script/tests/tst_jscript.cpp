@@ -261,6 +261,12 @@ TEST_F(JScriptTest, NativeMemberCallsBackAScriptFunction)
               Variant("got from native"));
     ASSERT_TRUE(host->kept);
     EXPECT_EQ(host->kept->callDefault({Variant("again")}).value(), Variant("got again"));
+
+    // From a thread other than the engine's the call fails instead of
+    // touching the engine.
+    Result<Variant> elsewhere = Variant();
+    std::thread([&] { elsewhere = host->kept->callDefault({Variant("x")}); }).join();
+    EXPECT_FALSE(elsewhere.ok());
 }
 
 TEST_F(JScriptTest, ActiveXObjectCreatesRegisteredClasses)
