@@ -239,8 +239,7 @@ Value CallExpr::eval(Frame &f)
         case Bind::Unresolved:
             break;
         }
-        // Unknown name: maybe a procedure or item added after this was read.
-        (void)id->eval(f);
+        // Calling a name that is nothing callable, as the language reports it.
         throwError(ErrTypeMismatch, id->name);
     }
     if (callee->kind == ExprKind::Member) {

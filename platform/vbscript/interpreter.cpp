@@ -422,17 +422,21 @@ void Interpreter::markAppends(Chunk &chunk)
 void Interpreter::link(Chunk &chunk, const Frame *inside)
 {
     const bool explicitNames = chunk.optionExplicit || m_optionExplicit;
+    // Refuse before anything is registered, so nothing half-linked is callable.
+    for (const GlobalDecl &g : chunk.globals) {
+        const QString lname = g.name.toLower();
+        for (auto &proc : chunk.procs)
+            if (proc->lname == lname)
+                throw CompileError{ErrNameRedefined, g.line, 1};
+    }
+    if (int(m_globals.size() + chunk.globals.size()) > kMaxGlobals)
+        throwError(ErrOutOfMemory);
     for (auto &cls : chunk.classes)
         m_classes.insert(cls->lname, cls.get());
     for (auto &proc : chunk.procs)
         m_procs.insert(proc->lname, proc.get());
     for (const GlobalDecl &g : chunk.globals) {
         const QString lname = g.name.toLower();
-        if (m_procs.value(lname) && !chunk.procs.empty()) {
-            for (auto &proc : chunk.procs)
-                if (proc->lname == lname)
-                    throw CompileError{ErrNameRedefined, g.line, 1};
-        }
         addGlobal(lname, g.isConst);
         if (g.isConst)
             m_globalConst[size_t(m_globalIndex.value(lname))] = true;
@@ -679,10 +683,15 @@ void Interpreter::runChunk(Chunk &chunk, Frame &frame)
     execBlock(frame, chunk.body);
 }
 
-void Interpreter::keepOrDrop(std::unique_ptr<Chunk> chunk)
+Chunk *Interpreter::adopt(std::unique_ptr<Chunk> &chunk)
 {
-    if (chunk->keep())
+    // Chunks that define procedures or classes live as long as the
+    // interpreter: the tables point into them, even when linking or running
+    // failed half way. Others go when their caller is done with them.
+    Chunk *raw = chunk.get();
+    if (raw && raw->keep())
         m_chunks.push_back(std::move(chunk));
+    return raw;
 }
 
 bool Interpreter::run(const QString &code, int firstLine)
@@ -691,9 +700,11 @@ bool Interpreter::run(const QString &code, int firstLine)
         failInterrupted(Frame());
         return false;
     }
-    std::unique_ptr<Chunk> chunk;
+    std::unique_ptr<Chunk> owned;
+    Chunk *chunk = nullptr;
     try {
-        chunk = compile(code, firstLine, false);
+        owned = compile(code, firstLine, false);
+        chunk = adopt(owned);
         link(*chunk, nullptr);
     } catch (const CompileError &e) {
         fail(e);
@@ -708,45 +719,45 @@ bool Interpreter::run(const QString &code, int firstLine)
     if (m_depth == 0)
         m_stackBase = stackAddress();
     FrameScope scope(*this, &frame);
-    bool ok = true;
     try {
         runChunk(*chunk, frame);
     } catch (const RuntimeError &e) {
         fail(e, frame);
-        ok = false;
+        return false;
     } catch (const Interrupted &) {
         failInterrupted(frame);
-        ok = false;
+        return false;
     }
-    keepOrDrop(std::move(chunk));
-    return ok;
+    return true;
+}
+
+Chunk *Interpreter::compileAndLink(const QString &text, bool expression, const Frame *inside,
+                                   std::unique_ptr<Chunk> &owned)
+{
+    try {
+        owned = compile(text, 1, expression);
+        Chunk *chunk = adopt(owned);
+        link(*chunk, inside);
+        return chunk;
+    } catch (const CompileError &e) {
+        throw RuntimeError{e.number, errorText(e.number), kCompileErrorSource, 0, {}};
+    }
 }
 
 Value Interpreter::evalText(const QString &text)
 {
     checkStack();
-    std::unique_ptr<Chunk> chunk;
-    try {
-        chunk = compile(text, 1, true);
-        link(*chunk, m_frame);
-    } catch (const CompileError &e) {
-        throw RuntimeError{e.number, errorText(e.number), kCompileErrorSource, 0, {}};
-    }
+    std::unique_ptr<Chunk> owned;
+    Chunk *chunk = compileAndLink(text, true, m_frame, owned);
     DepthScope depth(m_depth);
-    Frame &f = *m_frame;
-    return chunk->expression->eval(f);
+    return chunk->expression->eval(*m_frame);
 }
 
 void Interpreter::executeText(const QString &text, bool global)
 {
     checkStack();
-    std::unique_ptr<Chunk> chunk;
-    try {
-        chunk = compile(text, 1, false);
-        link(*chunk, global ? nullptr : m_frame);
-    } catch (const CompileError &e) {
-        throw RuntimeError{e.number, errorText(e.number), kCompileErrorSource, 0, {}};
-    }
+    std::unique_ptr<Chunk> owned;
+    Chunk *chunk = compileAndLink(text, false, global ? nullptr : m_frame, owned);
     DepthScope depth(m_depth);
     if (global || !m_frame) {
         Frame frame;
@@ -761,7 +772,6 @@ void Interpreter::executeText(const QString &text, bool global)
         runChunk(*chunk, f);
         f.line = line;
     }
-    keepOrDrop(std::move(chunk));
 }
 
 bool Interpreter::hasProcedure(const QString &name) const

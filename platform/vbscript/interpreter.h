@@ -141,7 +141,8 @@ private:
     void fail(const CompileError &e);
     void fail(const RuntimeError &e, const Frame &frame);
     void failInterrupted(const Frame &frame);
-    void keepOrDrop(std::unique_ptr<Chunk> chunk);
+    Chunk *adopt(std::unique_ptr<Chunk> &chunk);
+    Chunk *compileAndLink(const QString &text, bool expression, const Frame *inside, std::unique_ptr<Chunk> &owned);
 
     std::shared_ptr<Interpreter *> m_self;
     std::atomic<bool> m_interrupt{false};

@@ -861,6 +861,8 @@ StmtPtr Parser::parseAssignOrCall(bool isSet, bool isCall)
     if (isSet)
         fail(ErrExpectedEquals);
     if (atStatementEnd()) {
+        if (target->kind == ExprKind::Ident)
+            static_cast<IdentExpr *>(target.get())->isCallee = true;   // a statement is a call
         if (target->kind == ExprKind::Call && !isCall) {
             auto *call = static_cast<CallExpr *>(target.get());
             if (call->args.size() > 1)
