@@ -18,3 +18,9 @@ WScript.Echo x ' expect: 3
 Rem a comment
 WScript.Echo 10 \ 3 * 2 ' expect: 1
 WScript.Echo 2 * 3 Mod 4 ' expect: 2
+WScript.Echo True Eqv False, False Imp True, 5 Eqv 3, True Xor True ' expect: False True -7 False
+WScript.Echo 1 Or 2 And 0, Not True Or True ' expect: 1 True
+WScript.Echo 1 < 2 = True ' expect: True
+Dim o1, o2
+Set o1 = Nothing
+WScript.Echo o1 Is Nothing, IsObject(o1), TypeName(o1) ' expect: True True Nothing
