@@ -22,7 +22,8 @@ using ConsoleSink = std::function<void(const QString &)>;
 
 // Encoding of the text files the editor reads and writes. Project files and
 // the exported package use Windows-1252 so that files made on Windows read
-// back; characters it cannot hold are written as "?" (see windows1252.h).
+// back. Characters it cannot hold are written as "?" (see windows1252.h), so
+// callers that must keep them escape them first, as project files do.
 enum class TextEncoding { Windows1252, Utf8 };
 
 // --- Colours -------------------------------------------------------------

@@ -36,10 +36,15 @@ void TemplateDocument::raiseEditOutline()
 
 QString TemplateDocument::findElementByWords(const QString &first, const QString &second)
 {
+    return lastIdWithWords(m_document.ids(), first, second);
+}
+
+QString lastIdWithWords(const QStringList &ids, const QString &first, const QString &second)
+{
     const QString a = first.toLower();
     const QString b = second.toLower();
     QString found;
-    for (const QString &id : m_document.ids()) {
+    for (const QString &id : ids) {
         const QString lower = id.toLower();
         if (lower.contains(a) && lower.contains(b))
             found = id;
@@ -62,8 +67,10 @@ void TemplateDocument::refreshButtonFrames()
         {"function", "button", functionButtons},
         {"thumb", "thumb", thumbnailsTable},
     };
+    // One walk of the ids serves all four searches.
+    const QStringList ids = m_document.ids();
     for (const Rule &rule : rules) {
-        const QString id = findElementByWords(QLatin1String(rule.first), QLatin1String(rule.second));
+        const QString id = lastIdWithWords(ids, QLatin1String(rule.first), QLatin1String(rule.second));
         if (!id.isEmpty())
             m_document.element(id).setInnerHTML(rule.content(m_programFolder, m_state.buttonLibrary));
     }

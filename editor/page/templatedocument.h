@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace lmf::browser {
 class Document;
@@ -41,6 +42,10 @@ private:
     EditorState &m_state;
     QString m_programFolder;
 };
+
+// The last of `ids` whose lower-cased text contains both lower-cased words;
+// empty when none does.
+QString lastIdWithWords(const QStringList &ids, const QString &first, const QString &second);
 
 // The leading number of a style text ("5px" gives 5, "1.5em" gives 1.5,
 // "auto" gives 0), read the way the legacy editor read style values.

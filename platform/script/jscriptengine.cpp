@@ -321,12 +321,7 @@ private:
     {
         if (m_engine->isInterrupted())
             return interruptedError();
-        QJSValueList list;
-        list.reserve(qsizetype(args.size()));
-        for (const Variant &a : args)
-            list.append(m_engine->toScriptValue(a));
-        const QJSValue r = self.isUndefined() ? fn.call(list) : fn.callWithInstance(self, list);
-        auto result = m_engine->takeResult(r);
+        auto result = m_engine->callScriptFunction(fn, self, args);
         if (!result)
             return result.error();
         return m_engine->toVariant(result.value());
@@ -356,7 +351,8 @@ JScriptEngine::JScriptEngine() : m_js(std::make_unique<QJSEngine>())
     m_wrap = helpers.property(QStringLiteral("wrap"));
     m_unwrap = helpers.property(QStringLiteral("unwrap"));
     m_makeError = helpers.property(QStringLiteral("makeError"));
-    Q_ASSERT(m_wrap.isCallable() && m_unwrap.isCallable() && m_makeError.isCallable());
+    m_invoke = helpers.property(QStringLiteral("callForNative"));
+    Q_ASSERT(m_wrap.isCallable() && m_unwrap.isCallable() && m_makeError.isCallable() && m_invoke.isCallable());
 }
 
 JScriptEngine::~JScriptEngine()
@@ -452,6 +448,7 @@ void JScriptEngine::close()
     m_wrap = QJSValue();
     m_unwrap = QJSValue();
     m_makeError = QJSValue();
+    m_invoke = QJSValue();
     std::unique_ptr<QJSEngine> js;
     {
         std::lock_guard lock(m_engineMutex);
@@ -558,6 +555,21 @@ void JScriptEngine::throwScriptError(const Error &error)
     if (!error.source.isEmpty())
         e.setProperty(QStringLiteral("source"), error.source);
     m_js->throwError(e);
+}
+
+Result<QJSValue> JScriptEngine::callScriptFunction(const QJSValue &function, const QJSValue &self,
+                                                 std::span<const Variant> args)
+{
+    QJSValue list = m_js->newArray(uint(args.size()));
+    for (size_t i = 0; i < args.size(); ++i)
+        list.setProperty(quint32(i), toScriptValue(args[i]));
+    const QJSValue outcome = m_invoke.call({function, self, list});
+    auto result = takeResult(outcome);
+    if (!result)
+        return result.error();
+    if (outcome.hasOwnProperty(QStringLiteral("thrown")))
+        return errorFromException(outcome.property(QStringLiteral("thrown")), {});
+    return outcome.property(QStringLiteral("value"));
 }
 
 Result<QJSValue> JScriptEngine::takeResult(const QJSValue &value, const QStringList *stackTrace)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "scriptengine.h"
 
 #include <QJSValue>
@@ -67,6 +69,10 @@ public:
     // clears it); ok when there was none.
     Result<QJSValue> takeResult(const QJSValue &value, const QStringList *stackTrace = nullptr);
     void track(const std::shared_ptr<JsObjectDispatch> &object);
+    // Calls a script function for native code; anything it throws, Error
+    // object or not, comes back as the error.
+    Result<QJSValue> callScriptFunction(const QJSValue &function, const QJSValue &self,
+                                        std::span<const Variant> args);
 
 private:
     Error errorFromException(const QJSValue &exception, const QStringList &stackTrace) const;
@@ -76,6 +82,7 @@ private:
     QJSValue m_wrap;
     QJSValue m_unwrap;
     QJSValue m_makeError;
+    QJSValue m_invoke;
     std::shared_ptr<JsObjectDispatch> m_global;
     std::vector<std::weak_ptr<JsObjectDispatch>> m_objects;
     std::atomic<bool> m_interrupted{false};

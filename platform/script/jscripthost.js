@@ -161,5 +161,15 @@
     Enumerator.prototype.item = function () { return this._items[this._index]; };
     g.Enumerator = Enumerator;
 
-    return { wrap: wrap, unwrap: unwrap, makeError: makeError };
+    // Calls a script function for native code. A thrown value that is not an
+    // Error object would otherwise come back looking like a result.
+    function callForNative(fn, self, args) {
+        try {
+            return { value: fn.apply(self, args) };
+        } catch (e) {
+            return { thrown: e };
+        }
+    }
+
+    return { wrap: wrap, unwrap: unwrap, makeError: makeError, callForNative: callForNative };
 })

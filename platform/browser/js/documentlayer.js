@@ -56,6 +56,9 @@ var __lmfDoc = (function () {
         v = v.replace(/url\(\s*(['"])((?:\\.|(?!\1).)*)\1\s*\)/g, function (m, q, path) {
             return 'url(' + path.replace(/\\(.)/g, '$1') + ')';
         });
+        // Keywords the legacy engine never reported read as unset.
+        if (v === 'initial' || v === 'inherit' || v === 'unset')
+            v = '';
         if (real === 'zIndex' && v === '')
             v = '0';
         return v;

@@ -60,8 +60,7 @@ const Row kRows[] = {
     {"vbs_runtime_error_in_global_code", {"global_error.vbs"}, 1, "",
      "^global_error\\.vbs\\(4\\): Microsoft VBScript runtime error 11: Division by zero"},
     {"js_runtime_error_in_function", {"calc.js", "fail"}, 1, "", "^calc\\.js\\(15\\): \\S"},
-    {"js_thrown_value_in_function", {"calc.js", "throwText"}, 1, "", "^calc\\.js(\\(18\\))?: .*not a number",
-     "the JScript engine's call() hands a thrown value that is not an Error object back as the result"},
+    {"js_thrown_value_in_function", {"calc.js", "throwText"}, 1, "", "^calc\\.js(\\(18\\))?: .*not a number"},
     {"vbs_runtime_error_in_function", {"calc.vbs", "Divide", "0"}, 1, "",
      "^calc\\.vbs\\(33\\): Microsoft VBScript runtime error 11: Division by zero"},
     // Unknown functions, missing files, bad command lines.
