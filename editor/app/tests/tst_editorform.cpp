@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -425,4 +426,35 @@ TEST_F(EditorFormTest, KeysInThePageMoveTheSelectedFrame)
     QTest::qWait(200);
     EXPECT_EQ(style(QStringLiteral("grid"), "visibility"), "hidden");
     EXPECT_FALSE(form.action(QStringLiteral("viewGrid"))->isChecked());
+}
+
+TEST(EditorProgram, SaveAsRunsWithoutADisplay)
+{
+    const QString program = QStringLiteral(LMF_PROGRAM_DIR "/lmf_template_editor");
+    ASSERT_TRUE(QFileInfo::exists(program));
+    QTemporaryDir work;
+    const QString output = QDir(work.path()).filePath(QStringLiteral("copy.final.tpr"));
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    run.setProcessEnvironment(env);
+    run.start(program, {QStringLiteral("--save-as"), QStringLiteral(LMF_PROGRAM_DIR "/default/default.tpr"), output});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(run.readAllStandardOutput()).contains(output));
+    QFile saved(output);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readLine().startsWith("!Lumaform Template Editor 1.1"));
+
+    run.start(program, {QStringLiteral("--save-as"), QStringLiteral("/no/such.tpr"), output + QStringLiteral("2")});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_NE(run.exitCode(), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(run.readAllStandardError()).contains(QLatin1String("/no/such.tpr")));
+    EXPECT_FALSE(QFileInfo::exists(output + QStringLiteral("2")));
+
+    run.start(program, {QStringLiteral("--save-as"), QStringLiteral("only-one.tpr")});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), 2);
 }
