@@ -17,6 +17,9 @@ void prepareEngineEnvironment()
     if (!flags.contains("--disable-gpu"))
         flags = flags.isEmpty() ? extra : flags + ' ' + extra;
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // The engine's start-up report is noise on every run, batch runs included.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

@@ -458,3 +458,61 @@ TEST(EditorProgram, SaveAsRunsWithoutADisplay)
     ASSERT_TRUE(run.waitForFinished(120000));
     EXPECT_EQ(run.exitCode(), 2);
 }
+
+TEST(EditorProgram, ExportTemplateRunsWithoutADisplay)
+{
+    const QString program = QStringLiteral(LMF_PROGRAM_DIR "/lmf_template_editor");
+    const QString project = QStringLiteral(LMF_PROGRAM_DIR "/default/default.tpr");
+    QTemporaryDir work;
+    auto run = [&](const QStringList &arguments, QString *out = nullptr, QString *err = nullptr) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(env);
+        process.start(program, QStringList{QStringLiteral("--export-template"), project} + arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        if (out)
+            *out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        if (err)
+            *err = QString::fromLocal8Bit(process.readAllStandardError());
+        return process.exitCode();
+    };
+
+    QString out, err;
+    ASSERT_EQ(run({QStringLiteral("--name"), QStringLiteral("Harbour"), QStringLiteral("--to"), work.path()}, &out, &err), 0)
+        << err.toStdString();
+    const QString package = work.filePath(QStringLiteral("Harbour"));
+    const QStringList written = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(written.size(), 5);
+    EXPECT_EQ(written.mid(0, 4), (QStringList{package + "/Harbour.xml", package + "/Layout.css", package + "/Look.css",
+                                              package + "/Harbour.js"}));
+    EXPECT_EQ(written.last(), package + "/thmb-template.jpg");
+
+    // Existing images stay with --keep-existing and are replaced without it.
+    const QString image = package + QStringLiteral("/Images/e_email.gif");
+    auto mark = [&] {
+        QFile file(image);
+        file.open(QIODevice::WriteOnly);
+        file.write("mine");
+    };
+    auto marked = [&] {
+        QFile file(image);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll() == "mine";
+    };
+    mark();
+    EXPECT_EQ(run({QStringLiteral("--name"), QStringLiteral("Harbour"), QStringLiteral("--to"), work.path(),
+                   QStringLiteral("--keep-existing")}), 0);
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(run({QStringLiteral("--name"), QStringLiteral("Harbour"), QStringLiteral("--to"), work.path()}), 0);
+    EXPECT_FALSE(marked());
+
+    EXPECT_EQ(run({QStringLiteral("--name"), QStringLiteral("My Template 2"), QStringLiteral("--to"), work.path()},
+                  nullptr, &err), 1);
+    EXPECT_TRUE(err.contains(QLatin1String("Alphabetic characters only"))) << err.toStdString();
+    EXPECT_EQ(run({QStringLiteral("--name"), QStringLiteral("Harbour"), QStringLiteral("--to"), work.filePath("none")},
+                  nullptr, &err), 1);
+    EXPECT_TRUE(err.contains(QLatin1String("doesn't seem to exist"))) << err.toStdString();
+    EXPECT_EQ(run({QStringLiteral("--name")}), 2);
+}
