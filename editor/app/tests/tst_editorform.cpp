@@ -516,3 +516,26 @@ TEST(EditorProgram, ExportTemplateRunsWithoutADisplay)
     EXPECT_TRUE(err.contains(QLatin1String("doesn't seem to exist"))) << err.toStdString();
     EXPECT_EQ(run({QStringLiteral("--name")}), 2);
 }
+
+TEST_F(EditorFormTest, KeyCommandsRunTheirCommandsOnlyWithAFrameSelected)
+{
+    QTemporaryDir work;
+    const QString path = QDir(work.path()).filePath(QStringLiteral("keys.tpr"));
+    form.state().projectPath = path;
+    form.state().actionCount = 1;
+
+    form.handleKeyCommand(83, 2); // Ctrl+S with the page body selected: nothing
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    form.state().selectedId = QStringLiteral("frame#Main_Heading_Text");
+    form.displayProperties(); // as any selection does
+    form.handleKeyCommand(83, 2);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(form.state().actionCount, 0);
+
+    const QString order = style(form.state().selectedId, "zIndex");
+    form.handleKeyCommand(221, 2); // Ctrl+]
+    EXPECT_EQ(style(form.state().selectedId, "zIndex"), QString::number(order.toInt() + 1));
+    form.handleKeyCommand(71, 2); // Ctrl+G
+    EXPECT_EQ(style(QStringLiteral("grid"), "visibility"), "hidden");
+}
