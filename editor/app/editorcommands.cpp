@@ -223,8 +223,7 @@ void EditorForm::applyThumbSpecials()
 
 void EditorForm::togglePanel(QWidget *panel, QAction *item)
 {
-    // The item has flipped its tick already when chosen from the menu.
-    const bool wasTicked = sender() == item ? !item->isChecked() : item->isChecked();
+    const bool wasTicked = tickBeforeCommand(item);
     if (panel->isVisible() && wasTicked) {
         item->setChecked(false);
         panel->hide();

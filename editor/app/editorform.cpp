@@ -307,12 +307,17 @@ void EditorForm::applyGridColour(int index)
         m_gridColourItems.at(i)->setChecked(i == index);
 }
 
+bool EditorForm::tickBeforeCommand(QAction *item) const
+{
+    // The item has already flipped its tick when triggered from the menu;
+    // what counts is the state before the command.
+    return sender() == item ? !item->isChecked() : item->isChecked();
+}
+
 void EditorForm::toggleGrid()
 {
     QAction *item = action(QStringLiteral("viewGrid"));
-    // The item has already flipped its tick when triggered from the menu;
-    // what counts is the state before the command.
-    const bool wasTicked = sender() == item ? !item->isChecked() : item->isChecked();
+    const bool wasTicked = tickBeforeCommand(item);
     m_browser->document().element(elementIds::grid).setStyle(QStringLiteral("visibility"),
                                                             wasTicked ? QStringLiteral("hidden") : QStringLiteral("visible"));
     item->setChecked(!wasTicked);
@@ -321,7 +326,7 @@ void EditorForm::toggleGrid()
 void EditorForm::toggleBrowserGuides()
 {
     QAction *item = action(QStringLiteral("browserGuides"));
-    const bool wasTicked = sender() == item ? !item->isChecked() : item->isChecked();
+    const bool wasTicked = tickBeforeCommand(item);
     m_browser->document().element(elementIds::workArea).setStyle(QStringLiteral("visibility"),
                                                                 wasTicked ? QStringLiteral("Hidden") : QStringLiteral("Visible"));
     item->setChecked(!wasTicked);
@@ -447,7 +452,7 @@ void EditorForm::printout(const QString &text)
 void EditorForm::toggleConsole()
 {
     QAction *item = action(QStringLiteral("menuShowConsole"));
-    const bool wasTicked = sender() == item ? !item->isChecked() : item->isChecked();
+    const bool wasTicked = tickBeforeCommand(item);
     if (wasTicked) {
         if (m_console)
             m_console->hide();

@@ -132,6 +132,8 @@ private:
     bool writeProject(const QString &path);
     void runPanelKeyCommand(KeyCommand command);
     void togglePanel(QWidget *panel, QAction *item);
+    // Whether a checkable item was ticked before the command that runs now.
+    bool tickBeforeCommand(QAction *item) const;
 
     QString m_programFolder;
     std::unique_ptr<dialogs::DialogService> m_ownDialogs;
