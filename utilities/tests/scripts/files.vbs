@@ -89,3 +89,18 @@ Next
 ' expect: size of a folder 53 File not found
 ' expect: date of a missing file 53 File not found
 ' expect: samePath of Null 94 Invalid use of Null
+
+' Bad input: names over the platform's limit, missing arguments, Null.
+Dim longName
+longName = root & "/" & String(5000, "a")
+On Error Resume Next
+WScript.Echo u.vbFileExists(longName), u.vbFolderExists(longName), u.vbSaveTextFile(longName, "x"), u.vbDeleteFolder(longName), u.vbCopyFile(root & "/a/back.txt", longName) ' expect: False False False False False
+Err.Clear
+u.vbReadFile longName
+WScript.Echo "long read", Err.Number <> 0 ' expect: long read True
+Err.Clear
+u.vbFileExists
+WScript.Echo "no argument", Err.Number ' expect: no argument 450
+Err.Clear
+u.vbFileExists Null
+WScript.Echo "Null argument", Err.Number ' expect: Null argument 94
