@@ -26,7 +26,8 @@ int runSaveAs(const QString &programFolder, const QString &project, const QStrin
 const char *const kUsage =
     "usage: lmf_template_editor [PROJECT.tpr]\n"
     "       lmf_template_editor --save-as PROJECT.tpr OUTPUT.tpr\n"
-    "       lmf_template_editor --export-template PROJECT.tpr --name NAME --to FOLDER [--keep-existing]\n";
+    "       lmf_template_editor --export-template PROJECT.tpr --name NAME --to FOLDER [--keep-existing]\n"
+    "       lmf_template_editor --help | --version\n";
 
 // `--export-template PROJECT --name NAME --to FOLDER [--keep-existing]`.
 int runExport(const QString &programFolder, const QStringList &arguments)
@@ -73,6 +74,10 @@ int main(int argc, char **argv)
     const bool batch = saveAs || exporting;
     if (command == QLatin1String("--help")) {
         std::printf("%s", kUsage);
+        return 0;
+    }
+    if (command == QLatin1String("--version")) {
+        std::printf("lmf_template_editor %s\n", LMF_VERSION);
         return 0;
     }
     if (saveAs && arguments.size() != 3) {
