@@ -57,6 +57,7 @@ done
 for p in "${programs[@]}"; do
     case $p in
         lmf_template_editor)
+            mkdir -p "$work/saved"
             "$root/usr/bin/lmf_template_editor" --save-as "$root/usr/lib/lmf/default/default.tpr" "$work/saved/copy.tpr" \
                 >"$work/save.log" 2>&1 || { cat "$work/save.log" >&2; fail "batch --save-as from the package failed"; }
             head -1 "$work/saved/copy.tpr" | grep -q 'Lumaform Template Editor' || fail "the saved project is not a project" ;;

@@ -10,6 +10,15 @@
 
 namespace {
 
+// Batch modes print only their own lines: the engine's start-up report and
+// Qt's notes about the environment go to standard error otherwise.
+// LMF_BATCH_VERBOSE=1 keeps them for diagnosis.
+void quietBatchMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 // `--save-as PROJECT OUTPUT`: opens a project and saves it elsewhere with its
 // images, on an offscreen page, for batch work and scripts.
 int runSaveAs(const QString &programFolder, const QString &project, const QString &output)
@@ -87,6 +96,8 @@ int main(int argc, char **argv)
     // Batch work needs no display.
     if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (batch && qEnvironmentVariableIntValue("LMF_BATCH_VERBOSE") == 0)
+        qInstallMessageHandler(quietBatchMessages);
 
     lmf::browser::prepareEngineEnvironment();
     QApplication app(argc, argv);
