@@ -1,0 +1,51 @@
+#pragma once
+
+#include "bridgesession.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QWebEngineScript>
+
+#include <functional>
+
+class QWebEnginePage;
+
+namespace lmf::externals {
+
+// Gives a page the object `external`: installs the page-side proxy in every
+// frame of the page and answers its prompt() round trips from the window's
+// `Externals` object. The page's own prompt() calls are left alone.
+//
+// The host's page subclass hands every prompt to handlePrompt() from its
+// javaScriptPrompt(). Only frames whose security origin the `isOwnOrigin`
+// test accepts reach the object; any other frame is told there is no such
+// object. Handles are released when the page starts a new document.
+class PageBridge : public QObject
+{
+    Q_OBJECT
+public:
+    using OriginTest = std::function<bool(const QUrl &origin)>;
+
+    PageBridge(QWebEnginePage *page, automation::DispatchPtr external, OriginTest isOwnOrigin);
+    ~PageBridge() override;
+
+    // The page-side proxy as a user script: main world, at document creation,
+    // in every frame (frames of other origins get refused on the host side).
+    static QWebEngineScript script();
+    static bool isBridgeMessage(const QString &message);
+
+    // True when `message` was the bridge's; the answer is then in *result.
+    bool handlePrompt(const QUrl &securityOrigin, const QString &message, QString *result);
+
+    // True when the origin is one of the two own forms: the same scheme, host
+    // and port as one of `origins`.
+    static bool sameOrigin(const QUrl &a, const QUrl &b);
+
+    BridgeSession &session() { return m_session; }
+
+private:
+    BridgeSession m_session;
+    OriginTest m_isOwnOrigin;
+};
+
+} // namespace lmf::externals
