@@ -32,8 +32,8 @@ ScriptCall engineScriptCall(const archive::ContentArchive &archive,
             const auto result = engine->call(QString::fromUtf8(function.data(), qsizetype(function.size())),
                                              std::span(&arg, 1));
             if (result) {
-                if (const auto value = scriptrunner::resultText(*result, language))
-                    answer = value->toStdString();
+                if (const auto value = scriptrunner::resultText(result.value(), language))
+                    answer = value.value().toStdString();
             }
         }
         engine->close();
