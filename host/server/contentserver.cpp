@@ -22,11 +22,12 @@ using asio::ip::tcp;
 
 namespace {
 
-// After the response, the server stops sending and reads until the client
-// closes, at most this long, so that request bytes it never read do not turn
-// the close into a reset that could cut the response short.
+// After the response, the server stops sending; when request bytes it never
+// read are waiting, it reads on until the client closes, at most this long,
+// so that the close does not turn into a reset that could cut the response short.
 constexpr std::chrono::milliseconds kLingerTime{2000};
 constexpr std::size_t kReadChunk = 8192;
+constexpr std::chrono::milliseconds kAcceptRetryDelay{50};
 
 bool isScriptRequest(const Request &request)
 {
@@ -55,10 +56,14 @@ struct ContentServer::Impl
     std::uint16_t port = 0;
     const ServerSecret *secret = nullptr;
     // Declared after everything connections use: pending handlers, and the
-    // connections they hold, go when the context goes.
-    asio::io_context io;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-    tcp::acceptor acceptor{io};
+    // connections they hold, go when the contexts go. One context per I/O
+    // thread, each connection on one of them: a connection's handlers never
+    // run at once and the threads share no reactor lock.
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::unique_ptr<tcp::acceptor> acceptor;
+    std::unique_ptr<asio::steady_timer> acceptRetry;
+    std::size_t nextContext = 0;
     std::vector<std::thread> ioThreads;
     std::unique_ptr<asio::thread_pool> decodePool;
     std::unique_ptr<asio::thread_pool> scriptPool;
@@ -151,6 +156,9 @@ private:
         m_response = {};
         asio::error_code ignored;
         m_socket.shutdown(tcp::socket::shutdown_send, ignored);
+        // The usual case: the client sent nothing past its request.
+        if (m_socket.available(ignored) == 0 && !ignored)
+            return close();
         m_timer.expires_after(kLingerTime);
         m_timer.async_wait([self = shared_from_this()](const asio::error_code &ec) {
             if (!ec)
@@ -188,16 +196,24 @@ private:
 
 void ContentServer::Impl::accept()
 {
-    acceptor.async_accept(asio::make_strand(io), [this](const asio::error_code &ec, tcp::socket socket) {
-        if (ec == asio::error::operation_aborted || !acceptor.is_open())
+    asio::io_context &context = *contexts[nextContext++ % contexts.size()];
+    acceptor->async_accept(context, [this](const asio::error_code &ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !acceptor->is_open())
             return;
-        if (!ec) {
-            if (connections.load() >= options.limits.maxConnections) {
-                asio::error_code ignored;
-                socket.close(ignored);
-            } else {
-                std::make_shared<Connection>(*this, std::move(socket))->start();
-            }
+        if (ec) {
+            // Out of descriptors or memory: accepting again at once would spin.
+            acceptRetry->expires_after(kAcceptRetryDelay);
+            acceptRetry->async_wait([this](const asio::error_code &waited) {
+                if (!waited)
+                    accept();
+            });
+            return;
+        }
+        if (connections.load() >= options.limits.maxConnections) {
+            asio::error_code ignored;
+            socket.close(ignored);
+        } else {
+            std::make_shared<Connection>(*this, std::move(socket))->start();
         }
         accept();
     });
@@ -249,33 +265,42 @@ bool ContentServer::start()
     }
     m_secret = std::move(*secret);
 
+    // What a failed start left behind.
+    d.acceptRetry.reset();
+    d.acceptor.reset();
+    d.contexts.clear();
+    const unsigned ioThreads = std::max(1u, d.options.ioThreads);
+    for (unsigned i = 0; i < ioThreads; ++i)
+        d.contexts.push_back(std::make_unique<asio::io_context>(1));
+    d.acceptor = std::make_unique<tcp::acceptor>(*d.contexts[0]);
+    d.acceptRetry = std::make_unique<asio::steady_timer>(*d.contexts[0]);
     asio::error_code ec;
-    d.acceptor.open(tcp::v4(), ec);
+    d.acceptor->open(tcp::v4(), ec);
     if (ec) {
         m_error = "cannot create the server socket: " + ec.message();
         return false;
     }
-    d.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    d.acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
     PortDraw draw;
     std::uint16_t port = 0;
     for (unsigned attempt = 0; attempt < d.options.maxPortAttempts; ++attempt) {
         const std::uint16_t candidate = draw.next();
         if (!PortDraw::acceptable(candidate))
             continue;
-        d.acceptor.bind(tcp::endpoint(asio::ip::address_v4::loopback(), candidate), ec);
+        d.acceptor->bind(tcp::endpoint(asio::ip::address_v4::loopback(), candidate), ec);
         if (!ec) {
             port = candidate;
             break;
         }
     }
     if (port == 0) {
-        d.acceptor.close(ec);
+        d.acceptor->close(ec);
         m_error = "no loopback port could be bound after " + std::to_string(d.options.maxPortAttempts) + " draws";
         return false;
     }
-    d.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    d.acceptor->listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
-        d.acceptor.close(ec);
+        d.acceptor->close(ec);
         m_error = "cannot listen on port " + std::to_string(port) + ": " + ec.message();
         return false;
     }
@@ -284,10 +309,11 @@ bool ContentServer::start()
     d.secret = &m_secret;
     d.decodePool = std::make_unique<asio::thread_pool>(std::max(1u, d.options.decodeThreads));
     d.scriptPool = std::make_unique<asio::thread_pool>(std::max(1u, d.options.scriptThreads));
-    d.work.emplace(d.io.get_executor());
+    for (auto &context : d.contexts)
+        d.work.push_back(asio::make_work_guard(*context));
     d.accept();
-    for (unsigned i = 0; i < std::max(1u, d.options.ioThreads); ++i)
-        d.ioThreads.emplace_back([&d] { d.io.run(); });
+    for (auto &context : d.contexts)
+        d.ioThreads.emplace_back([io = context.get()] { io->run(); });
     d.running = true;
     return true;
 }
@@ -297,15 +323,17 @@ void ContentServer::stop()
     Impl &d = *m_impl;
     if (!d.running)
         return;
-    asio::post(d.io, [&d] {
+    asio::post(*d.contexts[0], [&d] {
         asio::error_code ignored;
-        d.acceptor.close(ignored);
+        d.acceptor->close(ignored);
+        d.acceptRetry->cancel();
     });
-    // Work in progress finishes first; its answers land in the stopped context.
+    // Work in progress finishes first; its answers land in the stopped contexts.
     d.scriptPool->join();
     d.decodePool->join();
-    d.work.reset();
-    d.io.stop();
+    d.work.clear();
+    for (auto &context : d.contexts)
+        context->stop();
     for (std::thread &t : d.ioThreads)
         t.join();
     d.running = false;
