@@ -47,7 +47,8 @@ const char *kUsage =
     "  corvalin_pack extract PROGRAM FOLDER [--overwrite]\n"
     "  corvalin_pack verify PROGRAM\n"
     "  corvalin_pack resources PROGRAM\n"
-    "  corvalin_pack add PROGRAM TYPE NAME FILE [-o OUTPUT_PROGRAM]\n";
+    "  corvalin_pack add PROGRAM TYPE NAME FILE [-o OUTPUT_PROGRAM]\n"
+    "  corvalin_pack --help | --version\n";
 
 // Why a file could not be read whole, or the empty text.
 std::string g_readError;
@@ -873,6 +874,10 @@ int runPacker(const std::vector<std::string> &args, std::ostream &out, std::ostr
     const std::string &command = args[0];
     if (command == "-h" || command == "--help") {
         out << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        out << "corvalin_pack " << LMF_VERSION << "\n";
         return 0;
     }
     if (command == "pack") {
