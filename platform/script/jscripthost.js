@@ -237,5 +237,30 @@
     delete String.prototype.padStart;
     delete String.prototype.padEnd;
 
+    // The engine compiles a pattern by recursion: one nested some hundred
+    // thousand groups deep ends the process. Patterns made at run time are
+    // checked first; the constructor keeps its prototype and its statics
+    // (RegExp.$1) through the original.
+    const RegExpType = RegExp;
+    const MAX_REGEXP_DEPTH = 1000;
+    function RegExpChecked(pattern, flags) {
+        if (typeof pattern === 'string') {
+            let depth = 0;
+            for (let i = 0; i < pattern.length; i++) {
+                const c = pattern.charCodeAt(i);
+                if (c === 92)
+                    i++;
+                else if (c === 40 && ++depth > MAX_REGEXP_DEPTH)
+                    throw makeError(-2146823271, 'Regular expression nested too deeply');
+                else if (c === 41)
+                    depth--;
+            }
+        }
+        return new RegExpType(pattern, flags);
+    }
+    RegExpChecked.prototype = RegExpType.prototype;
+    Object.setPrototypeOf(RegExpChecked, RegExpType);
+    g.RegExp = RegExpChecked;
+
     return { wrap: wrap, unwrap: unwrap, makeError: makeError, callForNative: callForNative, textOf: textOf };
 })

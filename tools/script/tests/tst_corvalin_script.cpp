@@ -97,6 +97,8 @@ const Row kRows[] = {
     {"js_text_too_long", {"hostile.js", "hugeJoin"}, 1, "", "has no text: Out of memory"},
     {"js_newer_globals_removed", {"hostile.js", "newerGlobals"}, 0,
      "undefined undefined undefined undefined undefined undefined undefined\n", ""},
+    {"js_pattern_nested_too_deeply", {"hostile.js", "deepPattern"}, 1, "", "nested too deeply"},
+    {"js_patterns_still_work", {"hostile.js", "patterns"}, 0, "a true true true\n", ""},
     // A fired time limit always ends the run with 3.
     {"js_looping_text_times_out", {kTimeout, "0.5", "hostile.js", "loopingText"}, 3, "", "stopped after 0\\.5 seconds"},
     {"js_caught_interrupt_times_out", {kTimeout, "0.5", "hostile.js", "catchEverything"}, 3, "", "stopped after"},

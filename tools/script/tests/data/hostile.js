@@ -21,3 +21,8 @@ function newerGlobals(text) {
             typeof "".padStart, typeof "".padEnd].join(" ");
 }
 function hugeJoin(text) { var a = []; a.length = 4294967295; return a; }
+function deepPattern(text) { return new RegExp("(".repeat(100000) + ")".repeat(100000)).test(""); }
+function patterns(text) {
+    /(a)(b)/.test("ab");
+    return [RegExp.$1, new RegExp("(x)+", "g").test("xx"), RegExp("y") instanceof RegExp, /z/ instanceof RegExp].join(" ");
+}
