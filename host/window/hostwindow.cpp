@@ -84,6 +84,11 @@ HostWindow::HostWindow(const QUrl &startUrl, bool modeless, QWebEngineProfile *p
     connect(m_page, &QWebEnginePage::titleChanged, this, &HostWindow::setTitle);
     connect(m_page, &QWebEnginePage::loadFinished, this, &HostWindow::handleDocumentComplete);
     connect(m_page, &HostPage::windowCallRequested, this, &HostWindow::handleWindowCall);
+    // A foreign page in a window it opened closes it the engine's way.
+    connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] {
+        if (m_modeless)
+            exit();
+    });
     m_page->setNewWindowFactory([this](QWebEnginePage::WebWindowType) { return openNewWindow(); });
 
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
