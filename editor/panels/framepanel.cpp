@@ -335,6 +335,12 @@ void FramePanel::handleFieldChanged(FrameField f)
             frame.setStyle(QStringLiteral("zIndex"), int(check.value));
             break;
         }
+
+        // 5. The outline and its handles follow the frame's new place and
+        // size, as selecting it draws them, so a handle dragged next starts
+        // from the size just typed.
+        if (f != FrameField::Order && id.startsWith(kFrameIdPrefix))
+            doc.callFunction(QStringLiteral("selectFromVB"), id);
     });
 }
 

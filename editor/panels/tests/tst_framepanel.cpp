@@ -62,9 +62,14 @@ TEST_F(PanelTest, TypedFieldTextIsCheckedAndWritten)
         EXPECT_EQ(style(heading, row.style), QLatin1String(row.written)) << row.field << " " << row.typed;
     }
     EXPECT_EQ(style(heading, "borderStyle"), "solid");
-    // Position and size are mirrored onto the edit outline.
-    EXPECT_EQ(style("editFrame", "width"), "250px");
+    // Position and size are mirrored onto the edit outline, drawn as a
+    // selection draws it (twice the padding of 7 around the frame), and the
+    // handles sit on its new edges.
+    EXPECT_EQ(style("editFrame", "width"), "264px");
+    EXPECT_EQ(style("editFrame", "height"), QString::number(12 + 14) + "px");
     EXPECT_EQ(style("editFrame", "top"), "44px");
+    EXPECT_EQ(style("xScaleIcon", "left"), "257px");
+    EXPECT_EQ(style("yScaleIcon", "top"), "19px");
 }
 
 TEST_F(PanelTest, BorderWidthZeroMeansNoBorder)
