@@ -10,7 +10,7 @@
 #include <QWebEngineSettings>
 
 Q_LOGGING_CATEGORY(lcPageConsole, "lmf.browser.console")
-Q_LOGGING_CATEGORY(lcNavigation, "lmf.browser.navigation")
+Q_LOGGING_CATEGORY(lcNavigation, "lmf.browser.navigation", QtWarningMsg)
 
 namespace lmf::browser {
 

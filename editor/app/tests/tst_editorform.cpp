@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineHistory>
@@ -950,4 +951,24 @@ TEST(EditorCommandLine, EngineAndQtOptionsAreNoPartOfTheProjectPath)
     };
     for (const Row &row : rows)
         EXPECT_EQ(projectPathFromArguments(row.arguments), QLatin1String(row.path)) << row.arguments.join(' ').toStdString();
+}
+
+TEST(EditorFormPanels, PanelsStayOnTheScreenBesideAMaximisedWindow)
+{
+    ProgramFolder folder;
+    dialogs::ScriptedDialogService dialogs;
+    EditorForm form(folder.path(), &dialogs);
+    form.showMaximized();
+    form.startUp(QString());
+    const QRect screen = form.screen()->availableGeometry();
+    QWidget *text = form.panels().textPanel();
+    QWidget *frame = form.panels().framePanel();
+    for (QWidget *panel : {text, frame}) {
+        ASSERT_TRUE(panel->isVisible()) << panel->objectName().toStdString();
+        EXPECT_TRUE(screen.contains(panel->frameGeometry()))
+            << panel->objectName().toStdString() << " at " << panel->frameGeometry().x() << ","
+            << panel->frameGeometry().y() << " " << panel->frameGeometry().width() << "x"
+            << panel->frameGeometry().height();
+    }
+    EXPECT_EQ(frame->width(), text->width());
 }

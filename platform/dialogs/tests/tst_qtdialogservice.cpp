@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -68,20 +69,27 @@ TEST(QtDialogService, OverwritePromptIsCreatedOnceAndRemembersItsAnswer)
 namespace {
 
 // Picks `path` in the file dialog that shows next and accepts it; anything
-// the dialog then asks on its own is answered Yes and counted in `asked`.
+// the dialog asks on its own while accepting is answered Yes and counted in
+// `asked`.
 void chooseInFileDialog(const QString &path, const std::shared_ptr<int> &asked)
 {
     whenModalShows([path, asked](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         dialog->selectFile(path);
-        whenModalShows([asked](QWidget *second) {
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget *second = QApplication::activeModalWidget();
+            if (!second || second == dialog || !second->isVisible())
+                return;
             ++*asked;
             if (auto *box = qobject_cast<QMessageBox *>(second))
                 box->button(QMessageBox::Yes)->click();
             else
                 second->close();
         });
+        answer.start();
         // As the dialog's own accept button does.
         QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
     });
