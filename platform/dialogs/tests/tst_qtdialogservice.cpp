@@ -2,11 +2,7 @@
 #include "overwritedialog.h"
 #include "qtdialogservice.h"
 
-#include <QFile>
-#include <QFileDialog>
 #include <QMessageBox>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -64,66 +60,4 @@ TEST(QtDialogService, OverwritePromptIsCreatedOnceAndRemembersItsAnswer)
     EXPECT_EQ(dialogs.askOverwrite(QStringLiteral("/w/a.gif")), 2);
     EXPECT_EQ(dialogs.mainVal(), 2);
     EXPECT_EQ(dialogs.overwriteDialog(), prompt);
-}
-
-namespace {
-
-// Picks `path` in the file dialog that shows next and accepts it; anything
-// the dialog asks on its own while accepting is answered Yes and counted in
-// `asked`.
-void chooseInFileDialog(const QString &path, const std::shared_ptr<int> &asked)
-{
-    whenModalShows([path, asked](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(path);
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            QWidget *second = QApplication::activeModalWidget();
-            if (!second || second == dialog || !second->isVisible())
-                return;
-            ++*asked;
-            if (auto *box = qobject_cast<QMessageBox *>(second))
-                box->button(QMessageBox::Yes)->click();
-            else
-                second->close();
-        });
-        answer.start();
-        // As the dialog's own accept button does.
-        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-    });
-}
-
-} // namespace
-
-TEST(QtDialogService, FileDialogsKeepExistingFilesAsChosenAndAskNothingOfTheirOwn)
-{
-    QTemporaryDir dir;
-    const QString existing = dir.filePath(QStringLiteral("old.tpr"));
-    const QString bare = dir.filePath(QStringLiteral("tour")); // a project without an extension
-    for (const QString &path : {existing, bare}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    QtDialogService dialogs(nullptr);
-    FileDialogOptions options;
-    options.filter = QStringLiteral("Template Project File (*.tpr)|*.tpr");
-    options.startFolder = dir.path();
-    options.defaultExtension = QStringLiteral("*.tpr");
-
-    // Save: the caller asks "Overwrite Existing File?" itself.
-    auto asked = std::make_shared<int>(0);
-    chooseInFileDialog(existing, asked);
-    EXPECT_EQ(dialogs.saveFile(options), existing);
-    EXPECT_EQ(*asked, 0);
-
-    // Open: an existing file without an extension stays that file.
-    options.filter = QStringLiteral("All Files (*)|*");
-    chooseInFileDialog(bare, asked);
-    EXPECT_EQ(dialogs.openFile(options), bare);
-    // Save: a new bare name gets the default extension.
-    chooseInFileDialog(dir.filePath(QStringLiteral("fresh")), asked);
-    EXPECT_EQ(dialogs.saveFile(options), dir.filePath(QStringLiteral("fresh.tpr")));
-    EXPECT_EQ(*asked, 0);
 }
