@@ -26,6 +26,8 @@ public:
     std::optional<QColor> chooseColour(const QColor &initial) override;
     int askOverwrite(const QString &path) override;
     int mainVal() const override;
+    QStringList openFiles(const FileDialogOptions &options) override;
+    QString browseForFolder(const FolderDialogOptions &options) override;
 
     // The overwrite prompt, created on first use and kept (with its answer)
     // until the parent window goes.

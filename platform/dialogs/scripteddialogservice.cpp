@@ -16,7 +16,8 @@ QStringList ScriptedDialogService::messages() const
 
 bool ScriptedDialogService::allAnswersUsed() const
 {
-    return m_buttons.isEmpty() && m_paths.isEmpty() && m_colours.isEmpty() && m_overwrites.isEmpty();
+    return m_buttons.isEmpty() && m_paths.isEmpty() && m_colours.isEmpty() && m_overwrites.isEmpty()
+        && m_fileLists.isEmpty();
 }
 
 void ScriptedDialogService::showMessage(const QString &text, const QString &title)
@@ -87,6 +88,25 @@ int ScriptedDialogService::askOverwrite(const QString &path)
     if (answer >= OverwriteYes && answer <= OverwriteNoToAll)
         m_mainVal = answer;
     return answer;
+}
+
+QStringList ScriptedDialogService::openFiles(const FileDialogOptions &options)
+{
+    m_prompts.append({Kind::OpenFiles, QString(), options.title, options, {}});
+    if (m_fileLists.isEmpty()) {
+        ++m_unanswered;
+        return {};
+    }
+    return m_fileLists.dequeue();
+}
+
+QString ScriptedDialogService::browseForFolder(const FolderDialogOptions &options)
+{
+    FileDialogOptions shown;
+    shown.title = options.title;
+    shown.startFolder = options.startFolder;
+    m_prompts.append({Kind::BrowseFolder, QString(), options.title, shown, {}});
+    return nextPath();
 }
 
 } // namespace lmf::dialogs
