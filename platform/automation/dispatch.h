@@ -36,7 +36,7 @@ using InvokeFlags = uint8_t;
 //
 // Arguments are passed in their natural order (first argument first). For a
 // property put the new value is the last argument. Arguments are passed by
-// value: a member cannot write back into the caller's variables.
+// value, except through invokeByRef.
 // An omitted optional argument may be passed as Variant::missing().
 //
 // Objects are shared: hold them as DispatchPtr. An object lives on the thread
@@ -54,6 +54,12 @@ public:
     // argument not optional 449, type mismatch 13, the member's own errors)
     // come back as the Error of the Result; an implementation never throws.
     virtual Result<Variant> invoke(DispId id, InvokeFlags flags, std::span<const Variant> args) = 0;
+
+    // The same call for a caller that passes its variables by reference: a
+    // member may change its by-reference arguments in `args`, and the caller
+    // (a script engine) copies changed values back into its variables. The
+    // default calls invoke() and changes nothing.
+    virtual Result<Variant> invokeByRef(DispId id, InvokeFlags flags, std::span<Variant> args);
 
     // What kinds of call the member accepts (InvokeKind bits). Bridges use it
     // to decide whether obj.Name is a value or a function: a pure property
