@@ -1,12 +1,11 @@
 #include "folderbrowserdialog.h"
 
+#include "drivefolderlist.h"
+
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace lmf::dialogs {
@@ -17,18 +16,9 @@ FolderBrowserDialog::FolderBrowserDialog(QWidget *parent)
     setWindowTitle(tr("Browse For Folder"));
     m_title = new QLabel(this);
     m_title->setWordWrap(true);
+    m_title->setVisible(false);
 
-    m_model = new QFileSystemModel(this);
-    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setRootPath(QString());
-
-    m_tree = new QTreeView(this);
-    m_tree->setModel(m_model);
-    m_tree->setHeaderHidden(true);
-    for (int column = 1; column < m_model->columnCount(); ++column)
-        m_tree->hideColumn(column);
-    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
-
+    m_tree = new FolderList(this);
     m_status = new QLabel(this);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -37,8 +27,7 @@ FolderBrowserDialog::FolderBrowserDialog(QWidget *parent)
     m_ok->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &FolderBrowserDialog::handleSelectionChanged);
+    connect(m_tree, &FolderList::pathChanged, this, &FolderBrowserDialog::handleSelectionChanged);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_title);
@@ -56,28 +45,19 @@ void FolderBrowserDialog::setTitle(const QString &title)
 
 void FolderBrowserDialog::setStartFolder(const QString &folder)
 {
-    m_startFolder = folder;
     selectFolder(folder);
 }
 
 void FolderBrowserDialog::selectFolder(const QString &folder)
 {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty() || !m_tree->setPath(folder))
         return;
-    const QModelIndex index = m_model->index(QFileInfo(folder).absoluteFilePath());
-    if (!index.isValid())
-        return;
-    m_tree->setCurrentIndex(index);
-    m_tree->scrollTo(index);
+    handleSelectionChanged(m_tree->path());
 }
 
 QString FolderBrowserDialog::selectedFolder() const
 {
-    const QModelIndex index = m_tree->currentIndex();
-    if (!index.isValid())
-        return QString();
-    const QString path = m_model->filePath(index);
-    return QFileInfo(path).isDir() ? path : QString();
+    return QFileInfo(m_selected).isDir() ? m_selected : QString();
 }
 
 void FolderBrowserDialog::showEvent(QShowEvent *event)
@@ -86,10 +66,9 @@ void FolderBrowserDialog::showEvent(QShowEvent *event)
     move(50, 50);
 }
 
-void FolderBrowserDialog::handleSelectionChanged()
+void FolderBrowserDialog::handleSelectionChanged(const QString &path)
 {
-    const QModelIndex index = m_tree->currentIndex();
-    const QString path = index.isValid() ? m_model->filePath(index) : QString();
+    m_selected = path;
     m_status->setText(path);
     // Only a folder that is really there can be chosen.
     m_ok->setEnabled(!path.isEmpty() && QFileInfo(path).isDir());

@@ -2,12 +2,12 @@
 
 #include <QDialog>
 
-class QFileSystemModel;
 class QLabel;
 class QPushButton;
-class QTreeView;
 
 namespace lmf::dialogs {
+
+class FolderList;
 
 // A folder browser: a text above a tree of the file system's folders, a
 // status line that shows the selected folder's path, and OK, enabled only
@@ -27,7 +27,7 @@ public:
     // Selects a folder in the tree (nothing when it is not one).
     void selectFolder(const QString &folder);
 
-    QTreeView *folderTree() const { return m_tree; }
+    FolderList *folderTree() const { return m_tree; }
     QLabel *statusLine() const { return m_status; }
     QPushButton *okButton() const { return m_ok; }
 
@@ -35,14 +35,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void handleSelectionChanged();
+    void handleSelectionChanged(const QString &path);
 
     QLabel *m_title = nullptr;
-    QTreeView *m_tree = nullptr;
-    QFileSystemModel *m_model = nullptr;
+    FolderList *m_tree = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_ok = nullptr;
-    QString m_startFolder;
+    QString m_selected;
 };
 
 } // namespace lmf::dialogs
