@@ -26,6 +26,8 @@ public:
     std::optional<QColor> chooseColour(const QColor &initial) override;
     int askOverwrite(const QString &path) override;
     int mainVal() const override;
+    MessageAnswer messageBox(const QString &text, const QString &title, MessageButtons buttons,
+                             MessageIcon icon) override;
     QStringList openFiles(const FileDialogOptions &options) override;
     QString browseForFolder(const FolderDialogOptions &options) override;
 

@@ -17,7 +17,8 @@ namespace lmf::dialogs {
 class ScriptedDialogService : public DialogService
 {
 public:
-    enum class Kind { Message, YesNoCancel, OkCancel, OpenFile, SaveFile, Colour, Overwrite, OpenFiles, BrowseFolder };
+    enum class Kind { Message, YesNoCancel, OkCancel, OpenFile, SaveFile, Colour, Overwrite, MessageBox, OpenFiles,
+                      BrowseFolder };
 
     struct Prompt {
         Kind kind;
@@ -25,6 +26,8 @@ public:
         QString title;
         FileDialogOptions fileOptions; // OpenFile, SaveFile, OpenFiles; title and startFolder for BrowseFolder
         QColor initialColour;          // Colour only
+        MessageButtons buttons = MessageButtons::Ok; // MessageBox only
+        MessageIcon icon = MessageIcon::None;        // MessageBox only
     };
 
     void queueButton(Button answer) { m_buttons.enqueue(answer); }
@@ -33,6 +36,8 @@ public:
     void queueColour(std::optional<QColor> colour) { m_colours.enqueue(colour); }
     // 1..4 as the buttons of the prompt, 0 for closing it without a button.
     void queueOverwrite(int answer) { m_overwrites.enqueue(answer); }
+    // The answers of messageBox(); an empty queue answers as closing the box (Cancel).
+    void queueMessageAnswer(MessageAnswer answer) { m_messageAnswers.enqueue(answer); }
 
     // Starts the prompt's memory as a previous run of the program would have left it.
     void setMainVal(int value) { m_mainVal = value; }
@@ -53,6 +58,8 @@ public:
     std::optional<QColor> chooseColour(const QColor &initial) override;
     int askOverwrite(const QString &path) override;
     int mainVal() const override { return m_mainVal; }
+    MessageAnswer messageBox(const QString &text, const QString &title, MessageButtons buttons,
+                             MessageIcon icon) override;
     QStringList openFiles(const FileDialogOptions &options) override;
     QString browseForFolder(const FolderDialogOptions &options) override;
 
@@ -64,6 +71,7 @@ private:
     QQueue<QString> m_paths;
     QQueue<std::optional<QColor>> m_colours;
     QQueue<int> m_overwrites;
+    QQueue<MessageAnswer> m_messageAnswers;
     QQueue<QStringList> m_fileLists;
     QList<Prompt> m_prompts;
     int m_unanswered = 0;
