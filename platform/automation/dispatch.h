@@ -75,6 +75,11 @@ public:
     // The class name VBScript's TypeName() reports.
     virtual QString typeName() const;
 
+    // What makes two references the same object: a wrapper around a script
+    // engine's object answers that object, so two wrappers of one object
+    // compare equal (a dictionary keyed by objects relies on it).
+    virtual const void *identity() const { return this; }
+
     // The items of a collection, for For Each; default error 438.
     virtual Result<std::vector<Variant>> enumerate();
 

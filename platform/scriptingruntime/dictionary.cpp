@@ -98,7 +98,7 @@ Result<QString> Dictionary::hashKey(const Variant &key) const
     case VarType::String:
         return u's' + (m_compareMode == 0 ? key.stringValue() : key.stringValue().toCaseFolded());
     case VarType::Object:
-        return QStringLiteral("o%1").arg(quintptr(key.objectValue().get()), 0, 16);
+        return QStringLiteral("o%1").arg(quintptr(key.objectValue() ? key.objectValue()->identity() : nullptr), 0, 16);
     case VarType::Array:
     case VarType::Error:
         return Error::vb(5);

@@ -16,6 +16,16 @@ std::string text(const QString &s)
     return s.toStdString();
 }
 
+void usage(std::ostream &stream)
+{
+    stream << "usage: corvalin_regsvr [-u] LIBRARY\n"
+              "       corvalin_regsvr --help | --version\n"
+              "Calls the library's DllRegisterServer (or with -u DllUnregisterServer), which\n"
+              "writes (or removes) its classes in the registry file "
+           << text(av::SettingsRegistry::filePath()) << ".\n"
+              "Exit status: 0 done; 1 the library or its function failed; 2 bad command line.\n";
+}
+
 } // namespace
 
 int run(const QStringList &args, std::ostream &out, std::ostream &err)
@@ -25,8 +35,13 @@ int run(const QStringList &args, std::ostream &out, std::ostream &err)
     for (const QString &a : args) {
         if (a == QLatin1String("-u") || a == QLatin1String("/u"))
             unregister = true;
-        else if (a == QLatin1String("-h") || a == QLatin1String("--help"))
-            return run({}, out, err);
+        else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            usage(out);
+            return 0;
+        } else if (a == QLatin1String("--version")) {
+            out << "corvalin_regsvr " << LMF_VERSION << "\n";
+            return 0;
+        }
         else if (library.isEmpty() && !a.startsWith(u'-'))
             library = a;
         else {
@@ -36,10 +51,7 @@ int run(const QStringList &args, std::ostream &out, std::ostream &err)
         }
     }
     if (library.isEmpty()) {
-        err << "usage: corvalin_regsvr [-u] LIBRARY\n"
-               "Calls the library's DllRegisterServer (or with -u DllUnregisterServer), which\n"
-               "writes (or removes) its classes in the registry file "
-            << text(av::SettingsRegistry::filePath()) << ".\n";
+        usage(err);
         return 2;
     }
     const char *entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";

@@ -6,10 +6,16 @@
 #include "lmfsavedlg.h"
 #include "vbscriptengine.h"
 
+#include "qtutilitydialogs.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +84,8 @@ TEST_F(UtilityDialogsTest, ShowDlgAnswersLocationAndTitle)
         {"empty title", QString(), {}, projects + QStringLiteral("|")},
         {"title typed", QStringLiteral("Tour"), [](LmfSaveDlg &f) { f.projectTitle()->setText(QStringLiteral("Other")); },
          projects + QStringLiteral("/Other|Other")},
+        {"drive chosen", QStringLiteral("Tour"), [](LmfSaveDlg &f) { emit f.drive1()->driveChosen(QStringLiteral("/")); },
+         QStringLiteral("/Tour|Tour")},
         {"sub-folder chosen", QStringLiteral("Tour"),
          [projects](LmfSaveDlg &f) { ASSERT_TRUE(f.dir1()->setPath(projects + QStringLiteral("/Tour"))); },
          projects + QStringLiteral("/Tour/Tour|Tour")},
@@ -321,6 +329,52 @@ TEST_F(UtilityDialogsTest, MissingCommonDialogComponentRaises)
     registerUtilities();
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().vbNumber(), 429);
+}
+
+// The real message box: its buttons answer the platform's codes.
+TEST(QtUtilityDialogs, MessageBoxButtonsAnswerThePlatformCodes)
+{
+    struct Row
+    {
+        int style;
+        int press; // a button's code, or 0 for Escape
+        int answer;
+        int defaultButton;
+    };
+    const Row rows[] = {
+        {0, 1, 1, 1}, {4 + 32, 7, 7, 6}, {4 + 256, 6, 6, 7}, {3, 0, 2, 6}, {2 + 16 + 512, 5, 5, 5}, {5 + 64, 4, 4, 4},
+    };
+    dialogs::QtUtilityDialogs dialogs;
+    ASSERT_TRUE(dialogs.available());
+    for (const Row &r : rows) {
+        int defaultSeen = -1;
+        QString titleSeen;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            titleSeen = box->windowTitle();
+            if (box->defaultButton())
+                defaultSeen = box->defaultButton()->property("answer").toInt();
+            if (r.press == 0) {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &esc);
+                return;
+            }
+            for (QAbstractButton *b : box->buttons())
+                if (b->property("answer").toInt() == r.press)
+                    b->click();
+        });
+        EXPECT_EQ(dialogs.messageBox(QStringLiteral("text"), QStringLiteral("Title"), r.style), r.answer) << r.style;
+        EXPECT_EQ(defaultSeen, r.defaultButton) << r.style;
+        EXPECT_EQ(titleSeen, QStringLiteral("Title"));
+    }
+}
+
+TEST(QtUtilityDialogs, NameFilterFromDescriptionAndPattern)
+{
+    using Q = dialogs::QtUtilityDialogs;
+    EXPECT_EQ(Q::nameFilter(QStringLiteral("Lumaform Files (*.xml)"), QStringLiteral("*.*")), QStringLiteral("Lumaform Files (*.xml) (*)"));
+    EXPECT_EQ(Q::nameFilter(QStringLiteral("Images"), QStringLiteral("*.jpg;*.png")), QStringLiteral("Images (*.jpg *.png)"));
 }
 
 TEST(CommonDialogComponent, MultipleAnswerIsNulSeparated)

@@ -119,6 +119,25 @@ void runScriptFile(const ScriptFile &scriptFile, const std::function<void(const 
         return av::Variant(text);
     });
 
+    // Temporary files a script makes stay in its own folder.
+    const QString tmp = tempPath + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    struct RestoreTmp
+    {
+        QByteArray value;
+        bool had;
+        ~RestoreTmp()
+        {
+            if (had)
+                qputenv("TMPDIR", value);
+            else
+                qunsetenv("TMPDIR");
+        }
+    } restoreTmp{oldTmp, hadTmp};
+
     vbscript::VBScriptEngine engine;
     engine.addNamedItem(QStringLiteral("WScript"), echo);
     engine.addNamedItem(QStringLiteral("Test"), test);

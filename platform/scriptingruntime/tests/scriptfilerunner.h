@@ -6,7 +6,8 @@
 // Every script gets two named items:
 //   WScript.Echo a, b, ...   one output line, the values joined by a space
 //   Test.Dir                 a fresh temporary folder (no trailing "/"),
-//                            removed after the script
+//                            removed after the script; $TMPDIR is its
+//                            "tmp" sub-folder while the script runs
 //   Test.Symlink target, link   makes a symbolic link (for link cases)
 //   Test.Bytes(path)         the file's bytes as text, CR shown as "\r" and
 //                            LF as "\n", to check line breaks exactly

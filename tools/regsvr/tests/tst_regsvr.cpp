@@ -25,6 +25,16 @@ TEST(RegsvrCommand, UsageAndUnloadableLibrary)
     EXPECT_TRUE(out2.str().empty());
 }
 
+TEST(RegsvrCommand, HelpAndVersionGoToStandardOutput)
+{
+    for (const char *option : {"--help", "--version"}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(lmf::regsvr::run({QString::fromLatin1(option)}, out, err), 0) << option;
+        EXPECT_NE(out.str().find("corvalin_regsvr"), std::string::npos) << option;
+        EXPECT_TRUE(err.str().empty()) << option;
+    }
+}
+
 #ifdef LMF_UTILITIES_LIBRARY
 
 // Every step runs in a new process with the registry file in a temporary

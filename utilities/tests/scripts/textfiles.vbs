@@ -10,6 +10,10 @@ WScript.Echo u.vbSaveTextFile(path, "  a" & vbCrLf & "b  "), Test.Bytes(path) ' 
 WScript.Echo u.vbSave(path, "one"), Test.Bytes(path) ' expect: True one\r\n
 WScript.Echo u.vbSaveTextFile(root & "/none/t.txt", "x"), u.vbSaveTextFile(root, "x"), u.vbSaveTextFile("", "x") ' expect: False False False
 WScript.Echo u.vbGetFileNames(root) ' expect: t.txt
+' A failed save leaves the old file as it was.
+fso.GetFile(path).Attributes = 1
+WScript.Echo u.vbSaveTextFile(path, "replaced"), Test.Bytes(path), u.vbGetFileNames(root) ' expect: False one\r\n t.txt
+fso.GetFile(path).Attributes = 0
 
 ' Reading joins lines with CR LF, no break after the last.
 u.vbSaveTextFile path, "a" & vbCrLf & "b"
@@ -60,7 +64,7 @@ On Error GoTo 0
 ' Temporary paths: no trailing separator; a new empty file with the prefix "vbn".
 Dim tmp, t1, t2
 tmp = u.vbGetSystemTempPath
-WScript.Echo tmp = u.vbGetTempPath, Right(tmp, 1) <> "/", u.vbFolderExists(tmp) ' expect: True True True
+WScript.Echo tmp = u.vbGetTempPath, Right(tmp, 1) <> "/", u.vbFolderExists(tmp), tmp = root & "/tmp" ' expect: True True True True
 t1 = u.vbCreateTempFilename
 t2 = u.vbCreateTempFilename
 WScript.Echo Left(fso.GetFileName(t1), 3), fso.GetParentFolderName(t1) = tmp, u.vbFileExists(t1), u.vbGetFileSize(t1), t1 <> t2 ' expect: vbn True True 0 True

@@ -35,6 +35,14 @@ Set d("obj") = inner
 WScript.Echo d("obj")("x"), TypeName(d.Item("obj")) ' expect: 42 Dictionary
 d.Add inner, "by object"
 WScript.Echo d(inner) ' expect: by object
+' A script object is one key however often it crosses to the dictionary.
+Class Thing
+End Class
+Dim thing, other
+Set thing = New Thing
+Set other = New Thing
+d.Add thing, "thing"
+WScript.Echo d.Exists(thing), d(thing), d.Exists(other) ' expect: True thing False
 
 ' Text compare mode: keys ignore case; the mode changes only while empty.
 Dim t
