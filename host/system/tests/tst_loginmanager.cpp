@@ -79,7 +79,8 @@ protected:
         QStringList lines;
         for (const QByteArray &line : file.readAll().split('\n')) {
             const int space = line.indexOf(' ');
-            if (space > 0)
+            // The mock also logs the errors its methods raise; only calls count.
+            if (space > 0 && !line.contains(" raised: "))
                 lines << QString::fromUtf8(line.mid(space + 1).trimmed());
         }
         return lines;
