@@ -97,8 +97,11 @@ nginx_pid=$!
 sleep 1
 
 rss() { awk '/VmRSS/ {print $2 " kB"}' "/proc/$server_pid/status"; }
-total=0
-# wrk URL [extra header...]: prints requests/s and adds the request count to total.
+# Requests the content server answered, summed across runs (wrk runs in subshells).
+counted=$work/served
+echo 0 >"$counted"
+# wrk URL [extra header...]: prints requests/s; counts the requests when the
+# URL is the content server's.
 run_wrk() {
     local url=$1; shift
     local args=(-t2 -c50 -d"${seconds}s" -H "Connection: close")
@@ -109,7 +112,9 @@ run_wrk() {
     rate=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
     requests=$(awk '/requests in/ {print $1}' <<<"$out")
     errors=$(grep -E "Non-2xx|Socket errors" <<<"$out" | tr -s ' ' | tr '\n' ';' || true)
-    total=$((total + requests))
+    if [[ $url == *":$port/"* ]]; then
+        echo $(($(cat "$counted") + requests)) >"$counted"
+    fi
     printf '%s %s\n' "$rate" "${errors:-}"
 }
 
@@ -124,6 +129,7 @@ for f in small.htm large.bin; do
     [ "$theirs" != "$t " ] && [ -n "${theirs#* }" ] && echo "  nginx: ${theirs#* }"
 done
 
+echo "content server rss after $(cat "$counted") requests: $(rss)"
 for s in "calc.js?sum&1,2,3" "calc.vbs?Sum&1,2,3"; do
     r=$(run_wrk "http://127.0.0.1:$port/script/$s" "$header")
     printf '%-34s %14s   (50 KB script, fresh engine per request)\n' "script $s" "${r%% *}"
@@ -158,4 +164,4 @@ wait "$holder_pid" || true
 holder_pid=
 printf '%-34s %14s   (%s)\n' "small.htm, 500 idle held" "${held%% *}" "$(cat "$work/holder.out")"
 
-echo "content server rss after $total requests: $(rss)"
+echo "content server rss after $(cat "$counted") requests: $(rss)"
