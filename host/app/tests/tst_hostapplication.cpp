@@ -1,6 +1,7 @@
 // Startup of corvalin_host: its failure messages, the content channel by
 // serving mode, the host's classes, and the main window on a packaged page.
 #include "hostapplication.h"
+#include "hostpage.h"
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
 #include "scripteddialogservice.h"
@@ -170,8 +171,13 @@ TEST(HostApplication, ServesTheDemoOverTheLoopbackServer)
         QTest::qWait(20);
     ASSERT_EQ(w->windowTitle().toStdString(), "Corvalin Demo");
     EXPECT_EQ(w->page()->url().toString().toStdString(), host.startUrl().toString().toStdString());
-    // The page's own script ran (scripts/demo.js came from the server).
-    EXPECT_FALSE(evaluate(QStringLiteral("document.getElementById('greeting').innerHTML")).toString().isEmpty());
+    // The page's own script ran (scripts/demo.js came from the server); the
+    // title may arrive before the document has finished loading.
+    const QString greeting = QStringLiteral("(document.getElementById('greeting') || {}).innerHTML || ''");
+    timer.restart();
+    while (evaluate(greeting).toString().isEmpty() && timer.elapsed() < 10000)
+        QTest::qWait(50);
+    EXPECT_FALSE(evaluate(greeting).toString().isEmpty());
 
     timer.restart();
     while (!evaluate(QStringLiteral("document.images[0].complete && document.images[0].naturalWidth > 0")).toBool()
