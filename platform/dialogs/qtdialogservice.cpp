@@ -1,11 +1,13 @@
 #include "qtdialogservice.h"
 
 #include "filedialogfilter.h"
+#include "folderbrowserdialog.h"
 #include "overwritedialog.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace lmf::dialogs {
@@ -64,9 +66,15 @@ QString QtDialogService::runFileDialog(const FileDialogOptions &options, bool sa
     QFileDialog dialog(m_parent, options.title, options.startFolder, toQtFilter(options.filter));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The caller asks about an existing file itself: one question, not two.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return applyDefaultExtension(dialog.selectedFiles().constFirst(), options.defaultExtension);
+    const QString chosen = dialog.selectedFiles().constFirst();
+    // An existing file is opened as named, extension or not.
+    if (!save && QFileInfo(chosen).isFile())
+        return chosen;
+    return applyDefaultExtension(chosen, options.defaultExtension);
 }
 
 QString QtDialogService::openFile(const FileDialogOptions &options)
@@ -169,6 +177,29 @@ MessageAnswer QtDialogService::messageBox(const QString &text, const QString &ti
         // Closing a box without a Cancel button.
         return set == QMessageBox::Ok ? MessageAnswer::Ok : MessageAnswer::Close;
     }
+}
+
+QStringList QtDialogService::openFiles(const FileDialogOptions &options)
+{
+    QFileDialog dialog(m_parent, options.title, options.startFolder, toQtFilter(options.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    QStringList paths;
+    for (const QString &path : dialog.selectedFiles())
+        paths.append(applyDefaultExtension(path, options.defaultExtension));
+    return paths;
+}
+
+QString QtDialogService::browseForFolder(const FolderDialogOptions &options)
+{
+    FolderBrowserDialog dialog(m_parent);
+    dialog.setTitle(options.title);
+    dialog.setStartFolder(options.startFolder);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFolder();
 }
 
 } // namespace lmf::dialogs
