@@ -106,7 +106,9 @@ struct UnaryExpr final : Expr
 struct BinaryExpr final : Expr
 {
     BinaryExpr(BinOp o, ExprPtr l, ExprPtr r, int line);
+    ~BinaryExpr() override;
     Value eval(Frame &f) override;
+    Value apply(const Value &a, const Value &b) const;
     BinOp op;
     ExprPtr left, right;
     bool leftLiteral = false;    // a numeric constant in the source

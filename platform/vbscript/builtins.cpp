@@ -1,5 +1,6 @@
 // The runtime library: the language's built-in functions and constants.
 #include "interpreter.h"
+#include "regexp.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -971,6 +972,9 @@ Value fnFormatNumber(Interpreter &, Args a)
 Value fnCreateObject(Interpreter &in, Args a)
 {
     const QString progId = str(a, 0);
+    // Built into the language, whatever classes the script or registry have.
+    if (progId.compare(QLatin1String("VBScript.RegExp"), Qt::CaseInsensitive) == 0)
+        return Value::object(new RegExpObject);
     if (!in.objectFactory)
         throwError(ErrCannotCreate, progId);
     Value v = in.objectFactory(progId);

@@ -70,6 +70,7 @@ QString errorText(int number)
         {ErrInitTermArguments, QStringLiteral("Class initialize or terminate do not have arguments")},
         {ErrPropertyNeedsArgument, QStringLiteral("Property Set or Let must have at least one argument")},
         {ErrUnexpectedNext, QStringLiteral("Unexpected 'Next'")},
+        {ErrRegExpSyntax, QStringLiteral("Syntax error in regular expression")},
         {ErrInterrupted, QStringLiteral("Script interrupted")},
     };
     return texts.value(number);

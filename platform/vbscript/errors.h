@@ -73,6 +73,7 @@ enum ErrorNumber : int {
     ErrInitTermArguments = 1053,
     ErrPropertyNeedsArgument = 1054,
     ErrUnexpectedNext = 1055,
+    ErrRegExpSyntax = 5017,
 
     // Not a language error: the owner stopped the script (E_ABORT).
     ErrInterrupted = -2147467260,

@@ -1,6 +1,9 @@
 #include "interpreter.h"
 
 #include "parser.h"
+#include "regexp.h"
+
+#include <new>
 
 namespace lmf::vbscript {
 
@@ -56,6 +59,12 @@ ClassInstance::ClassInstance(std::shared_ptr<Interpreter *> in, const ClassDecl 
     : m_in(std::move(in)), m_cls(cls), m_name(cls->name)
 {
     fields.resize(size_t(cls->fieldCount));
+}
+
+ClassInstance::~ClassInstance()
+{
+    if (account)
+        account->refund(charged);
 }
 
 int ClassInstance::memberId(const QString &name)
@@ -179,6 +188,12 @@ Interpreter::~Interpreter()
 Object *Interpreter::globalObject()
 {
     return m_globalObject;
+}
+
+void Interpreter::throwRunaway() const
+{
+    // Like an interrupt, no error trap can catch it: the run ends.
+    throw Interrupted{};
 }
 
 void Interpreter::checkStack() const
@@ -383,8 +398,14 @@ bool isPure(const Expr *e)
     case ExprKind::Unary:
         return isPure(static_cast<const UnaryExpr *>(e)->operand.get());
     case ExprKind::Binary: {
-        auto *b = static_cast<const BinaryExpr *>(e);
-        return isPure(b->left.get()) && isPure(b->right.get());
+        // Down the left of a chain by loop: chains may be very long.
+        while (e->kind == ExprKind::Binary) {
+            auto *b = static_cast<const BinaryExpr *>(e);
+            if (!isPure(b->right.get()))
+                return false;
+            e = b->left.get();
+        }
+        return isPure(e);
     }
     case ExprKind::Call: {
         auto *c = static_cast<const CallExpr *>(e);
@@ -423,10 +444,12 @@ void Interpreter::link(Chunk &chunk, const Frame *inside)
 {
     const bool explicitNames = chunk.optionExplicit || m_optionExplicit;
     // Refuse before anything is registered, so nothing half-linked is callable.
-    for (const GlobalDecl &g : chunk.globals) {
-        const QString lname = g.name.toLower();
+    if (!chunk.globals.empty() && !chunk.procs.empty()) {
+        QSet<QString> procNames;
         for (auto &proc : chunk.procs)
-            if (proc->lname == lname)
+            procNames.insert(proc->lname);
+        for (const GlobalDecl &g : chunk.globals)
+            if (procNames.contains(g.name.toLower()))
                 throw CompileError{ErrNameRedefined, g.line, 1};
     }
     if (int(m_globals.size() + chunk.globals.size()) > kMaxGlobals)
@@ -465,6 +488,8 @@ std::unique_ptr<Chunk> Interpreter::compile(const QString &code, int firstLine, 
 Flow Interpreter::execBlock(Frame &f, const Block &block)
 {
     for (const StmtPtr &s : block) {
+        if (m_runaway) [[unlikely]]
+            throwRunaway();
         f.line = s->line;
         Flow flow;
         if (!f.resumeNext) {
@@ -474,6 +499,9 @@ Flow Interpreter::execBlock(Frame &f, const Block &block)
                 flow = s->exec(f);
             } catch (const RuntimeError &e) {
                 setErr(e);
+                continue;
+            } catch (const std::bad_alloc &) {
+                setErr(RuntimeError::of(ErrOutOfMemory));
                 continue;
             }
         }
@@ -488,8 +516,11 @@ Value Interpreter::callProc(const ProcDecl *p, Args args, ClassInstance *me)
     if (args.size() != p->params.size())
         throwError(ErrWrongArgCount, p->name);
     checkInterrupt();
-    if (m_depth == 0)
+    std::optional<MemoryAccountScope> account;
+    if (m_depth == 0) {
         m_stackBase = stackAddress();   // entered from outside (a native calling back)
+        account.emplace(m_account);
+    }
     DepthScope depth(m_depth);
     checkStack();
     constexpr int kInline = 8;
@@ -609,19 +640,39 @@ void Interpreter::terminate(ClassInstance *inst)
     const ProcDecl *t = inst->cls()->terminate;
     if (!t)
         return;
+    // Terminate code that makes objects whose terminate code makes objects
+    // would run for ever: past a limit the chain stops and the run fails.
+    if (inst->terminateGeneration >= kMaxTerminateChain) {
+        m_runaway = true;
+        return;
+    }
+    const int saved = m_terminateGeneration;
+    m_terminateGeneration = inst->terminateGeneration + 1;
     try {
         callProc(t, {}, inst);
     } catch (const RuntimeError &) {
         // Errors in Class_Terminate are dropped, as the object is going anyway.
+    } catch (const std::bad_alloc &) {
+    } catch (...) {
+        m_terminateGeneration = saved;
+        throw;
     }
+    m_terminateGeneration = saved;
 }
 
 Value Interpreter::newInstance(const QString &lname, const QString &name)
 {
     const ClassDecl *cls = m_classes.value(lname);
+    if (!cls && lname == QLatin1String("regexp"))
+        return Value::object(new RegExpObject);
     if (!cls)
-        throwError(ErrClassNotDefined, name);
+        throwError(ErrUndefined, name);
+    const std::size_t bytes = sizeof(ClassInstance) + sizeof(Value) * size_t(cls->fieldCount);
+    m_account->charge(bytes);
     auto *inst = new ClassInstance(m_self, cls);
+    inst->account = m_account;
+    inst->charged = bytes;
+    inst->terminateGeneration = m_terminateGeneration;
     Value v = Value::object(inst);
     for (const auto &[field, counts] : cls->fieldArrays) {
         if (counts.empty()) {
@@ -671,8 +722,8 @@ void Interpreter::fail(const RuntimeError &e, const Frame &frame)
 void Interpreter::failInterrupted(const Frame &frame)
 {
     m_lastError = ScriptError();
-    m_lastError.number = ErrInterrupted;
-    m_lastError.description = errorText(ErrInterrupted);
+    m_lastError.number = m_runaway && !isInterrupted() ? int(ErrOutOfStack) : int(ErrInterrupted);
+    m_lastError.description = errorText(m_lastError.number);
     m_lastError.source = kRuntimeErrorSource;
     m_lastError.line = frame.line;
 }
@@ -700,6 +751,8 @@ bool Interpreter::run(const QString &code, int firstLine)
         failInterrupted(Frame());
         return false;
     }
+    if (!m_frame)
+        m_runaway = false;
     std::unique_ptr<Chunk> owned;
     Chunk *chunk = nullptr;
     try {
@@ -712,17 +765,24 @@ bool Interpreter::run(const QString &code, int firstLine)
     } catch (const RuntimeError &e) {
         fail(CompileError{e.number, 0, 0});
         return false;
+    } catch (const std::bad_alloc &) {
+        fail(CompileError{ErrOutOfMemory, 0, 0});
+        return false;
     }
     Frame frame;
     frame.in = this;
     frame.caller = m_frame;
     if (m_depth == 0)
         m_stackBase = stackAddress();
+    MemoryAccountScope account(m_account);
     FrameScope scope(*this, &frame);
     try {
         runChunk(*chunk, frame);
     } catch (const RuntimeError &e) {
         fail(e, frame);
+        return false;
+    } catch (const std::bad_alloc &) {
+        fail(RuntimeError::of(ErrOutOfMemory), frame);
         return false;
     } catch (const Interrupted &) {
         failInterrupted(frame);
@@ -785,6 +845,8 @@ bool Interpreter::call(const QString &name, const std::vector<Value> &args, Valu
         failInterrupted(Frame());
         return false;
     }
+    if (!m_frame)
+        m_runaway = false;
     std::vector<Value> copies(args);
     std::vector<Value *> ptrs;
     for (Value &v : copies)
@@ -794,6 +856,7 @@ bool Interpreter::call(const QString &name, const std::vector<Value> &args, Valu
     frame.caller = m_frame;
     if (m_depth == 0)
         m_stackBase = stackAddress();
+    MemoryAccountScope account(m_account);
     FrameScope scope(*this, &frame);
     try {
         const ProcDecl *p = m_procs.value(name.toLower());
@@ -805,6 +868,8 @@ bool Interpreter::call(const QString &name, const std::vector<Value> &args, Valu
         return true;
     } catch (const RuntimeError &e) {
         fail(e, frame);
+    } catch (const std::bad_alloc &) {
+        fail(RuntimeError::of(ErrOutOfMemory), frame);
     } catch (const Interrupted &) {
         failInterrupted(frame);
     }

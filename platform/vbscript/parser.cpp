@@ -69,6 +69,17 @@ BinaryExpr::BinaryExpr(BinOp o, ExprPtr l, ExprPtr r, int line)
     rightLiteral = isNumericLiteral(right.get());
 }
 
+BinaryExpr::~BinaryExpr()
+{
+    // Free a left-leaning chain with a loop: each node loses its left child
+    // before it goes, so no destructor recurses down the chain.
+    ExprPtr next = std::move(left);
+    while (next && next->kind == ExprKind::Binary) {
+        ExprPtr deeper = std::move(static_cast<BinaryExpr *>(next.get())->left);
+        next = std::move(deeper);
+    }
+}
+
 Parser::DepthGuard::DepthGuard(Parser &p) : m_p(p)
 {
     if (++m_p.m_depth > kMaxParseDepth)
@@ -441,9 +452,7 @@ void Parser::parseProcedure(bool isPublic, bool isDefault, ClassDecl *cls)
     expectStatementEnd();
 
     if (!cls) {
-        for (const auto &p : m_chunk->procs)
-            if (p->lname == proc->lname)
-                throw CompileError{ErrNameRedefined, proc->line, 1};
+        // A name defined twice keeps its last definition, as the language does.
         m_chunk->procs.push_back(std::move(proc));
         return;
     }
