@@ -33,7 +33,7 @@ struct Frame
 
 enum class Flow : uint8_t { Normal, ExitDo, ExitFor, ExitProc };
 
-enum class ExprKind : uint8_t { Literal, Ident, Call, Member, Unary, Binary, New, Me, Paren };
+enum class ExprKind : uint8_t { Literal, Ident, Call, Member, Unary, Binary, New, Me, Paren, Unqualified };
 
 struct Expr
 {
@@ -135,6 +135,13 @@ struct ParenExpr final : Expr
     ParenExpr(ExprPtr e, int line) : Expr(ExprKind::Paren, line), inner(std::move(e)) {}
     Value eval(Frame &f) override { return inner->eval(f); }
     ExprPtr inner;
+};
+
+// ".member" outside any With: compiles, fails with 505 when reached.
+struct UnqualifiedExpr final : Expr
+{
+    explicit UnqualifiedExpr(int line) : Expr(ExprKind::Unqualified, line) {}
+    Value eval(Frame &f) override;
 };
 
 struct Stmt

@@ -27,6 +27,7 @@ QString errorText(int number)
         {ErrNotCollection, QStringLiteral("Object not a collection")},
         {ErrUndefined, QStringLiteral("Variable is undefined")},
         {ErrIllegalAssignment, QStringLiteral("Illegal assignment")},
+        {ErrInvalidReference, QStringLiteral("Invalid or unqualified reference")},
         {ErrClassNotDefined, QStringLiteral("Class not defined")},
         {ErrSyntax, QStringLiteral("Syntax error")},
         {ErrExpectedColon, QStringLiteral("Expected ':'")},

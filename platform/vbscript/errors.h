@@ -28,6 +28,7 @@ enum ErrorNumber : int {
     ErrNotCollection = 451,
     ErrUndefined = 500,
     ErrIllegalAssignment = 501,
+    ErrInvalidReference = 505,
     ErrClassNotDefined = 506,
     ErrNameRedefinedRt = 1041,
 

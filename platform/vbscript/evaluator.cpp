@@ -359,7 +359,13 @@ Value NewExpr::eval(Frame &f)
 
 Value MeExpr::eval(Frame &f)
 {
-    return Value::object(f.me);
+    // In global code Me is the script's global object.
+    return Value::object(f.me ? static_cast<Object *>(f.me) : f.in->globalObject());
+}
+
+Value UnqualifiedExpr::eval(Frame &)
+{
+    throwError(ErrInvalidReference);
 }
 
 // ---- assignment ----
