@@ -413,7 +413,14 @@ Value notNull(Args a)
 Value fnCStr(Interpreter &, Args a) { return Value::string(toStr(notNull(a))); }
 Value fnCInt(Interpreter &, Args a) { return Value::integer(toInt(notNull(a))); }
 Value fnCLng(Interpreter &, Args a) { return Value::longValue(toLong(notNull(a))); }
-Value fnCByte(Interpreter &, Args a) { return Value::byteValue(toByte(notNull(a))); }
+Value fnCByte(Interpreter &, Args a)
+{
+    const Value v = notNull(a);
+    // True is all bits set: 255 as a Byte.
+    if (v.type() == VarType::Boolean)
+        return Value::byteValue(v.boolValue() ? 255 : 0);
+    return Value::byteValue(toByte(v));
+}
 Value fnCBool(Interpreter &, Args a) { return Value::boolean(toBool(notNull(a))); }
 
 Value fnCDbl(Interpreter &, Args a)
@@ -501,7 +508,7 @@ Value fnRound(Interpreter &, Args a)
     if (v.type() == VarType::Integer || v.type() == VarType::Long || v.type() == VarType::Byte)
         return v;
     if (v.type() == VarType::Boolean)
-        return Value::integer(v.boolValue() ? -1 : 0);
+        return v;
     const double d = toDouble(v);
     double r;
     if (places == 0) {
@@ -1161,8 +1168,12 @@ bool findBuiltinConstant(const QString &lname, Value &out)
         num("vberror", 10); num("vbboolean", 11); num("vbvariant", 12); num("vbdataobject", 13);
         num("vbdecimal", 14); num("vbbyte", 17); num("vbarray", 8192);
         c.insert(QStringLiteral("vbobjecterror"), Value::longValue(int32_t(0x80040000u)));
-        num("vbblack", 0); num("vbred", 255); num("vbgreen", 65280); num("vbblue", 16711680);
-        num("vbwhite", 16777215); num("vbyellow", 65535); num("vbmagenta", 16711935); num("vbcyan", 16776960);
+        auto colour = [&](const char *name, int32_t v) { c.insert(QString::fromLatin1(name), Value::longValue(v)); };
+        colour("vbblack", 0); colour("vbred", 255); colour("vbgreen", 65280); colour("vbblue", 16711680);
+        colour("vbwhite", 16777215); colour("vbyellow", 65535); colour("vbmagenta", 16711935);
+        colour("vbcyan", 16776960);
+        num("vbmsgboxhelpbutton", 16384); num("vbmsgboxsetforeground", 65536); num("vbmsgboxright", 524288);
+        num("vbmsgboxrtlreading", 1048576);
         return c;
     }();
     auto it = constants.find(lname);

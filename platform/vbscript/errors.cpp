@@ -92,8 +92,7 @@ RuntimeError RuntimeError::of(int number)
 RuntimeError RuntimeError::of(int number, const QString &detail)
 {
     RuntimeError e = of(number);
-    if (!detail.isEmpty())
-        e.description += QStringLiteral(": '") + detail + QLatin1Char('\'');
+    e.detail = detail;
     return e;
 }
 

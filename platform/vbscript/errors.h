@@ -91,7 +91,10 @@ inline const QString kCompileErrorSource = QStringLiteral("Microsoft VBScript co
 struct RuntimeError
 {
     int number = 0;
-    QString description;
+    QString description;   // the bare text, as Err.Description gives it
+    QString detail;        // the name involved, for the report to the owner
+    QString helpFile;
+    int helpContext = 0;
     QString source;
     int line = 0;        // where it happened; set on the way out
     QStringList trace;   // procedures it passed through, innermost first

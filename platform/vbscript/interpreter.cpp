@@ -109,6 +109,27 @@ int ErrObject::memberId(const QString &name)
     return ids.value(name.toLower(), kNoMember);
 }
 
+int ErrObject::raisedNumber(int32_t n)
+{
+    // 0 and positive numbers past 16 bits are no error numbers.
+    if (n == 0 || n > 0xFFFF)
+        return ErrInvalidCall;
+    const uint32_t u = uint32_t(n);
+    if ((u & 0xFFFF0000u) == 0x800A0000u)   // the language's own HRESULTs
+        return int(u & 0xFFFF);
+    if ((u & 0xFFFF0000u) == 0x80070000u) {   // system error codes
+        switch (u & 0xFFFF) {
+        case 2: return 53;     // file not found
+        case 3: return 76;     // path not found
+        case 5: return 70;     // permission denied
+        case 8: case 14: return ErrOutOfMemory;
+        case 87: return ErrInvalidCall;
+        default: break;
+        }
+    }
+    return n;
+}
+
 Value ErrObject::invoke(int id, Invoke kind, Args args)
 {
     if (id == 100)
@@ -134,27 +155,43 @@ Value ErrObject::invoke(int id, Invoke kind, Args args)
         }
         return Value::string(source);
     case ErrHelpFile:
-        return Value::string(QString());
+        if (put) {
+            helpFile = toStr(*args.back());
+            return Value();
+        }
+        return Value::string(helpFile);
     case ErrHelpContext:
-        return Value::longValue(0);
+        if (put) {
+            helpContext = toLong(*args.back());
+            return Value();
+        }
+        return Value::longValue(helpContext);
     case ErrClear:
         number = 0;
         description.clear();
         source.clear();
+        helpFile.clear();
+        helpContext = 0;
         return Value();
     case ErrRaise: {
         if (args.empty() || args[0]->isMissing())
             throwError(ErrWrongArgCount);
+        auto given = [&](size_t i) { return args.size() > i && !args[i]->isMissing(); };
         RuntimeError e;
-        e.number = toLong(*args[0]);
-        e.source = args.size() > 1 && !args[1]->isMissing() ? toStr(*args[1]) : kRuntimeErrorSource;
-        if (args.size() > 2 && !args[2]->isMissing()) {
+        e.number = raisedNumber(toLong(*args[0]));
+        // What the call leaves out keeps what Err already holds.
+        e.source = given(1) ? toStr(*args[1]) : !source.isEmpty() ? source : kRuntimeErrorSource;
+        if (given(2)) {
             e.description = toStr(*args[2]);
+        } else if (!description.isEmpty()) {
+            e.description = description;
         } else {
             e.description = errorText(e.number);
             if (e.description.isEmpty())
                 e.description = QStringLiteral("Unknown runtime error");
         }
+        e.helpFile = given(3) ? toStr(*args[3]) : helpFile;
+        e.helpContext = given(4) ? toLong(*args[4]) : helpContext;
         throw e;
     }
     default:
@@ -214,6 +251,8 @@ void Interpreter::setErr(const RuntimeError &e)
     m_err->number = e.number;
     m_err->description = e.description;
     m_err->source = e.source;
+    m_err->helpFile = e.helpFile;
+    m_err->helpContext = e.helpContext;
 }
 
 void Interpreter::clearErr()
@@ -714,6 +753,8 @@ void Interpreter::fail(const RuntimeError &e, const Frame &frame)
     m_lastError = ScriptError();
     m_lastError.number = e.number;
     m_lastError.description = e.description;
+    if (!e.detail.isEmpty())
+        m_lastError.description += QStringLiteral(": '") + e.detail + QLatin1Char('\'');
     m_lastError.source = e.source;
     m_lastError.line = e.line ? e.line : frame.line;
     m_lastError.trace = e.trace;
@@ -800,7 +841,9 @@ Chunk *Interpreter::compileAndLink(const QString &text, bool expression, const F
         link(*chunk, inside);
         return chunk;
     } catch (const CompileError &e) {
-        throw RuntimeError{e.number, errorText(e.number), kCompileErrorSource, 0, {}};
+        RuntimeError r = RuntimeError::of(e.number);
+        r.source = kCompileErrorSource;
+        throw r;
     }
 }
 

@@ -210,6 +210,10 @@ public:
     int number = 0;
     QString description;
     QString source;
+    QString helpFile;
+    int32_t helpContext = 0;
+    // The number Err.Raise gives for the number it was passed.
+    static int raisedNumber(int32_t n);
 };
 
 } // namespace lmf::vbscript

@@ -964,7 +964,8 @@ ExprPtr Parser::parseUnary()
         return std::make_unique<UnaryExpr>(true, parseExpr(kPrecCompare), line);
     if (m_tok.kind == Tok::Minus) {
         advance();
-        ExprPtr operand = parseExpr(kPrecPower);
+        // Negation binds tighter than "^": -3^2 is 9.
+        ExprPtr operand = parseUnary();
         // Fold "-5" so that it stays a numeric constant.
         if (operand->kind == ExprKind::Literal) {
             auto *lit = static_cast<LiteralExpr *>(operand.get());

@@ -504,9 +504,11 @@ bool toBool(const Value &v)
     case VarType::Boolean: return v.boolValue();
     case VarType::String: {
         const QString t = v.str().trimmed();
-        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || t.compare(QLatin1String("#true#"), Qt::CaseInsensitive) == 0)
             return true;
-        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
+            || t.compare(QLatin1String("#false#"), Qt::CaseInsensitive) == 0)
             return false;
         double d;
         if (parseNumber(t, d))
@@ -978,8 +980,9 @@ Value logical(BinOp op, const Value &a0, const Value &b0)
     auto make = [&](int64_t r, const Value &x, const Value &y) -> Value {
         if (boolResult)
             return Value::boolean(r != 0);
+        // Empty counts as a Long here: "Empty And Empty" is a Long.
         const Rank rank = (x.isNull() || rankOf(x) <= RInteger) && (y.isNull() || rankOf(y) <= RInteger) && !x.isString()
-                                  && !y.isString()
+                                  && !y.isString() && !x.isEmpty() && !y.isEmpty()
                               ? RInteger
                               : RLong;
         return integral(rank == RInteger ? int16_t(r) : int32_t(r), rank);
@@ -1124,7 +1127,7 @@ Value logicalNot(const Value &v0)
     switch (v.type()) {
     case VarType::Null: return Value::null();
     case VarType::Boolean: return Value::boolean(!v.boolValue());
-    case VarType::Empty: return Value::integer(-1);
+    case VarType::Empty: return Value::longValue(-1);
     case VarType::Byte: return Value::byteValue(uint8_t(~v.byteValue()));
     case VarType::Integer: return Value::integer(int16_t(~v.intValue()));
     default: return Value::longValue(~toLong(v));

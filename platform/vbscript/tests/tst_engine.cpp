@@ -120,7 +120,7 @@ const CompileCase kCompileCases[] = {
     {"LoopWithoutDo", "Loop\n", 1038, 1},
     {"ExpectedEndOfStatement", "x = 1 2\n", 1025, 1},
     {"PropertyOutsideClass", "Property Get P\nEnd Property\n", 1048, 1},
-    {"InvalidMe", "x = Me\n", 1037, 1},
+    {"InvalidMe", "Me = 1\n", 1037, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Engine, CompileErrors, testing::ValuesIn(kCompileCases),

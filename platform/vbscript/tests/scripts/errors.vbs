@@ -12,7 +12,7 @@ x = arr(5)
 WScript.Echo Err.Number, Err.Description ' expect: 9 Subscript out of range
 Err.Clear
 x = o.Name
-WScript.Echo Err.Number, Err.Description ' expect: 424 Object required: 'o'
+WScript.Echo Err.Number, Err.Description ' expect: 424 Object required
 Err.Clear
 Set o = New RegisteredNowhere
 WScript.Echo Err.Number ' expect: 500
