@@ -264,7 +264,7 @@ struct EraseStmt final : Stmt
 {
     using Stmt::Stmt;
     Flow exec(Frame &f) override;
-    ExprPtr var;
+    std::vector<ExprPtr> vars;
 };
 
 struct OnErrorStmt final : Stmt

@@ -142,10 +142,10 @@ Value fnInStrRev(Interpreter &, Args a)
     const Qt::CaseSensitivity cs = compareMode(a, 3);
     if (start == -1)
         start = int32_t(s1.size());
-    if (s2.isEmpty())
-        return Value::longValue(start);
     if (start > s1.size())
         return Value::longValue(0);
+    if (s2.isEmpty())
+        return Value::longValue(start);
     // The match must end at or before start.
     const qsizetype from = start - s2.size();
     if (from < 0)
@@ -1012,9 +1012,18 @@ private:
     const ProcDecl *m_proc;
 };
 
+// The code argument of Eval, Execute and GetRef: text only.
+QString codeText(Args a)
+{
+    const Value v = plain(*a[0]);
+    if (!v.isString())
+        throwError(ErrTypeMismatch);
+    return v.str();
+}
+
 Value fnGetRef(Interpreter &in, Args a)
 {
-    const QString name = str(a, 0);
+    const QString name = codeText(a);
     const ProcDecl *p = in.findProc(name.toLower());
     if (!p)
         throwError(ErrInvalidCall, name);
@@ -1023,19 +1032,104 @@ Value fnGetRef(Interpreter &in, Args a)
 
 Value fnEval(Interpreter &in, Args a)
 {
-    return in.evalText(str(a, 0));
+    // Eval of Null or Empty gives them back; numbers evaluate as their text.
+    const Value v = plain(*a[0]);
+    if (v.isNull() || v.isEmpty())
+        return v;
+    return in.evalText(toStr(v));
 }
 
 Value fnExecute(Interpreter &in, Args a)
 {
-    in.executeText(str(a, 0), false);
+    in.executeText(codeText(a), false);
     return Value();
 }
 
 Value fnExecuteGlobal(Interpreter &in, Args a)
 {
-    in.executeText(str(a, 0), true);
+    in.executeText(codeText(a), true);
     return Value();
+}
+
+// Escape/Unescape: the %XX and %uXXXX forms of text.
+Value fnEscape(Interpreter &, Args a)
+{
+    if (a[0]->isNull())
+        return Value::null();
+    const QString s = str(a, 0);
+    static const QString plainChars = QStringLiteral("@*_+-./");
+    QString out;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if ((u < 128 && QChar(u).isLetterOrNumber()) || plainChars.contains(c))
+            out += c;
+        else if (u < 256)
+            out += QLatin1Char('%') + QString::number(uint(u), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        else
+            out += QStringLiteral("%u") + QString::number(uint(u), 16).rightJustified(4, QLatin1Char('0')).toUpper();
+    }
+    return checkedString(out);
+}
+
+Value fnUnescape(Interpreter &, Args a)
+{
+    if (a[0]->isNull())
+        return Value::null();
+    const QString s = str(a, 0);
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('%')) {
+            bool ok = false;
+            if (i + 5 < s.size() && s[i + 1] == QLatin1Char('u')) {
+                const uint u = s.mid(i + 2, 4).toUInt(&ok, 16);
+                if (ok && s.mid(i + 2, 4).size() == 4) {
+                    out += QChar(char16_t(u));
+                    i += 5;
+                    continue;
+                }
+            }
+            if (i + 2 < s.size()) {
+                const uint u = s.mid(i + 1, 2).toUInt(&ok, 16);
+                if (ok) {
+                    out += QChar(char16_t(u));
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        out += s[i];
+    }
+    return Value::string(out);
+}
+
+Value fnGetLocale(Interpreter &in, Args)
+{
+    return Value::longValue(in.locale);
+}
+
+// Number and date text stay in the US form whatever the locale (see README).
+Value fnSetLocale(Interpreter &in, Args a)
+{
+    const int32_t old = in.locale;
+    if (given(a, 0)) {
+        const Value v = plain(*a[0]);
+        if (v.isString()) {
+            const QString tag = v.str().trimmed().toLower();
+            if (tag == QLatin1String("en-us") || tag.isEmpty())
+                in.locale = 1033;
+            else
+                throwError(ErrInvalidCall);
+        } else {
+            const int32_t id = toLong(v);
+            in.locale = id == 0 ? 1033 : id;
+        }
+    }
+    return Value::longValue(old);
+}
+
+Value fnStop(Interpreter &, Args)
+{
+    return Value();   // no debugger to stop in
 }
 
 Value fnMsgBox(Interpreter &in, Args a)
@@ -1106,7 +1200,9 @@ const BuiltinInfo kBuiltins[] = {
     {"monthname", 1, 2, fnMonthName, true}, {"weekdayname", 1, 3, fnWeekdayName, true},
     {"formatdatetime", 1, 2, fnFormatDateTime, true}, {"formatnumber", 1, 5, fnFormatNumber, true},
     {"createobject", 1, 2, fnCreateObject, false}, {"eval", 1, 1, fnEval, false},
-    {"getref", 1, 1, fnGetRef, true},
+    {"getref", 1, 1, fnGetRef, true}, {"stop", 0, 0, fnStop, true},
+    {"escape", 1, 1, fnEscape, true}, {"unescape", 1, 1, fnUnescape, true},
+    {"getlocale", 0, 0, fnGetLocale, true}, {"setlocale", 0, 1, fnSetLocale, false},
     {"execute", 1, 1, fnExecute, false}, {"executeglobal", 1, 1, fnExecuteGlobal, false},
     {"msgbox", 1, 5, fnMsgBox, false}, {"inputbox", 1, 7, fnInputBox, false}, {"rgb", 3, 3, fnRGB, true},
     {"scriptengine", 0, 0, fnScriptEngine, true}, {"scriptenginemajorversion", 0, 0, fnMajor, true},

@@ -744,14 +744,16 @@ Flow DimArrayStmt::exec(Frame &f)
 
 Flow EraseStmt::exec(Frame &f)
 {
-    Value *slot = var->ref(f);
-    if (!slot || !slot->isArray())
-        throwError(ErrTypeMismatch, describe(var.get()));
-    if (slot->arr()->fixed) {
-        for (Value &item : slot->arrForWrite()->items)
-            item.clear();
-    } else {
-        *slot = Value::array(new ArrayData);
+    for (const ExprPtr &var : vars) {
+        Value *slot = var->ref(f);
+        if (!slot || !slot->isArray())
+            throwError(ErrTypeMismatch, describe(var.get()));
+        if (slot->arr()->fixed) {
+            for (Value &item : slot->arrForWrite()->items)
+                item.clear();
+        } else {
+            *slot = Value::array(new ArrayData);
+        }
     }
     return Flow::Normal;
 }

@@ -860,7 +860,16 @@ void Interpreter::executeText(const QString &text, bool global)
 {
     checkStack();
     std::unique_ptr<Chunk> owned;
-    Chunk *chunk = compileAndLink(text, false, global ? nullptr : m_frame, owned);
+    // "Option Explicit" in executed text applies to that text only.
+    const bool explicitBefore = m_optionExplicit;
+    Chunk *chunk = nullptr;
+    try {
+        chunk = compileAndLink(text, false, global ? nullptr : m_frame, owned);
+    } catch (...) {
+        m_optionExplicit = explicitBefore;
+        throw;
+    }
+    m_optionExplicit = explicitBefore;
     DepthScope depth(m_depth);
     if (global || !m_frame) {
         Frame frame;

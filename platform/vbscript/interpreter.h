@@ -142,7 +142,8 @@ public:
 
     // Rnd's generator state.
     uint32_t rndSeed = 327680;
-    float rndLast = 0;
+    float rndLast = 327680.0f / 16777216.0f;   // what Rnd(0) gives before any other call
+    int32_t locale = 1033;   // GetLocale/SetLocale
 
 private:
     friend struct FrameScope;

@@ -546,7 +546,9 @@ StmtPtr Parser::parseStatement()
     case Kw::Erase: {
         advance();
         auto s = std::make_unique<EraseStmt>(line);
-        s->var = makeIdent(expectName(), line);
+        do
+            s->vars.push_back(makeIdent(expectName(), line));
+        while (m_tok.kind == Tok::Comma && (advance(), true));
         return s;
     }
     case Kw::Sub:
