@@ -10,6 +10,15 @@
 
 namespace {
 
+// Batch modes print only their own lines: the engine's start-up report and
+// Qt's notes about the environment go to standard error otherwise.
+// LMF_BATCH_VERBOSE=1 keeps them for diagnosis.
+void quietBatchMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 // `--save-as PROJECT OUTPUT`: opens a project and saves it elsewhere with its
 // images, on an offscreen page, for batch work and scripts.
 int runSaveAs(const QString &programFolder, const QString &project, const QString &output)
@@ -26,7 +35,8 @@ int runSaveAs(const QString &programFolder, const QString &project, const QStrin
 const char *const kUsage =
     "usage: lmf_template_editor [PROJECT.tpr]\n"
     "       lmf_template_editor --save-as PROJECT.tpr OUTPUT.tpr\n"
-    "       lmf_template_editor --export-template PROJECT.tpr --name NAME --to FOLDER [--keep-existing]\n";
+    "       lmf_template_editor --export-template PROJECT.tpr --name NAME --to FOLDER [--keep-existing]\n"
+    "       lmf_template_editor --help | --version\n";
 
 // `--export-template PROJECT --name NAME --to FOLDER [--keep-existing]`.
 int runExport(const QString &programFolder, const QStringList &arguments)
@@ -75,6 +85,10 @@ int main(int argc, char **argv)
         std::printf("%s", kUsage);
         return 0;
     }
+    if (command == QLatin1String("--version")) {
+        std::printf("lmf_template_editor %s\n", LMF_VERSION);
+        return 0;
+    }
     if (saveAs && arguments.size() != 3) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
@@ -82,6 +96,8 @@ int main(int argc, char **argv)
     // Batch work needs no display.
     if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (batch && qEnvironmentVariableIntValue("LMF_BATCH_VERBOSE") == 0)
+        qInstallMessageHandler(quietBatchMessages);
 
     lmf::browser::prepareEngineEnvironment();
     QApplication app(argc, argv);

@@ -21,6 +21,11 @@ QString foldCase(QStringView name)
 
 Dispatch::~Dispatch() = default;
 
+Result<Variant> Dispatch::invokeByRef(DispId id, InvokeFlags flags, std::span<Variant> args)
+{
+    return invoke(id, flags, std::span<const Variant>(args.data(), args.size()));
+}
+
 InvokeFlags Dispatch::memberKinds(DispId) const
 {
     return Method | PropertyGet | PropertyPut;

@@ -36,7 +36,7 @@ using InvokeFlags = uint8_t;
 //
 // Arguments are passed in their natural order (first argument first). For a
 // property put the new value is the last argument. Arguments are passed by
-// value: a member cannot write back into the caller's variables.
+// value, except through invokeByRef.
 // An omitted optional argument may be passed as Variant::missing().
 //
 // Objects are shared: hold them as DispatchPtr. An object lives on the thread
@@ -55,6 +55,12 @@ public:
     // come back as the Error of the Result; an implementation never throws.
     virtual Result<Variant> invoke(DispId id, InvokeFlags flags, std::span<const Variant> args) = 0;
 
+    // The same call for a caller that passes its variables by reference: a
+    // member may change its by-reference arguments in `args`, and the caller
+    // (a script engine) copies changed values back into its variables. The
+    // default calls invoke() and changes nothing.
+    virtual Result<Variant> invokeByRef(DispId id, InvokeFlags flags, std::span<Variant> args);
+
     // What kinds of call the member accepts (InvokeKind bits). Bridges use it
     // to decide whether obj.Name is a value or a function: a pure property
     // get with no parameters is read at once. The default says "don't know"
@@ -68,6 +74,11 @@ public:
 
     // The class name VBScript's TypeName() reports.
     virtual QString typeName() const;
+
+    // What makes two references the same object: a wrapper around a script
+    // engine's object answers that object, so two wrappers of one object
+    // compare equal (a dictionary keyed by objects relies on it).
+    virtual const void *identity() const { return this; }
 
     // The items of a collection, for For Each; default error 438.
     virtual Result<std::vector<Variant>> enumerate();

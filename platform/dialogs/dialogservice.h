@@ -30,6 +30,12 @@ enum OverwriteAnswer : int {
     OverwriteNoToAll = 4,
 };
 
+// A message box with one of the platform's button sets and icons, and the
+// button that ended it (None: an answer the box does not have).
+enum class MessageButtons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+enum class MessageIcon { None, Error, Question, Warning, Information };
+enum class MessageAnswer { None, Ok, Cancel, Abort, Retry, Ignore, Yes, No, Close, Help };
+
 // Every message box and common dialog the editor shows goes through this
 // interface, so tests can answer them without a window ever blocking.
 class DialogService
@@ -62,6 +68,33 @@ public:
     // Never reset while the program runs, so "Yes To All" and "No To All" stay
     // in force for every later copy.
     virtual int mainVal() const = 0;
+
+    // A message box with the given buttons and icon. Services that do not
+    // offer every button set answer through the questions above.
+    virtual MessageAnswer messageBox(const QString &text, const QString &title, MessageButtons buttons,
+                                     MessageIcon icon)
+    {
+        (void)icon;
+        switch (buttons) {
+        case MessageButtons::Ok:
+            showMessage(text, title);
+            return MessageAnswer::Ok;
+        case MessageButtons::OkCancel:
+            return askOkCancel(text, title) == Button::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+        case MessageButtons::YesNoCancel:
+        case MessageButtons::YesNo:
+            switch (askYesNoCancel(text, title)) {
+            case Button::Yes:
+                return MessageAnswer::Yes;
+            case Button::No:
+                return MessageAnswer::No;
+            default:
+                return MessageAnswer::Cancel;
+            }
+        default:
+            return MessageAnswer::Cancel;
+        }
+    }
 };
 
 } // namespace lmf::dialogs

@@ -26,6 +26,8 @@ public:
     std::optional<QColor> chooseColour(const QColor &initial) override;
     int askOverwrite(const QString &path) override;
     int mainVal() const override;
+    MessageAnswer messageBox(const QString &text, const QString &title, MessageButtons buttons,
+                             MessageIcon icon) override;
 
     // The overwrite prompt, created on first use and kept (with its answer)
     // until the parent window goes.

@@ -16,7 +16,8 @@ QStringList ScriptedDialogService::messages() const
 
 bool ScriptedDialogService::allAnswersUsed() const
 {
-    return m_buttons.isEmpty() && m_paths.isEmpty() && m_colours.isEmpty() && m_overwrites.isEmpty();
+    return m_buttons.isEmpty() && m_paths.isEmpty() && m_colours.isEmpty() && m_overwrites.isEmpty()
+        && m_messageAnswers.isEmpty();
 }
 
 void ScriptedDialogService::showMessage(const QString &text, const QString &title)
@@ -87,6 +88,20 @@ int ScriptedDialogService::askOverwrite(const QString &path)
     if (answer >= OverwriteYes && answer <= OverwriteNoToAll)
         m_mainVal = answer;
     return answer;
+}
+
+MessageAnswer ScriptedDialogService::messageBox(const QString &text, const QString &title, MessageButtons buttons,
+                                                MessageIcon icon)
+{
+    Prompt prompt{Kind::MessageBox, text, title, {}, {}};
+    prompt.buttons = buttons;
+    prompt.icon = icon;
+    m_prompts.append(prompt);
+    if (m_messageAnswers.isEmpty()) {
+        ++m_unanswered;
+        return MessageAnswer::Cancel;
+    }
+    return m_messageAnswers.dequeue();
 }
 
 } // namespace lmf::dialogs

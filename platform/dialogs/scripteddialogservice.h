@@ -17,7 +17,7 @@ namespace lmf::dialogs {
 class ScriptedDialogService : public DialogService
 {
 public:
-    enum class Kind { Message, YesNoCancel, OkCancel, OpenFile, SaveFile, Colour, Overwrite };
+    enum class Kind { Message, YesNoCancel, OkCancel, OpenFile, SaveFile, Colour, Overwrite, MessageBox };
 
     struct Prompt {
         Kind kind;
@@ -25,6 +25,8 @@ public:
         QString title;
         FileDialogOptions fileOptions; // OpenFile and SaveFile only
         QColor initialColour;          // Colour only
+        MessageButtons buttons = MessageButtons::Ok; // MessageBox only
+        MessageIcon icon = MessageIcon::None;        // MessageBox only
     };
 
     void queueButton(Button answer) { m_buttons.enqueue(answer); }
@@ -32,6 +34,8 @@ public:
     void queueColour(std::optional<QColor> colour) { m_colours.enqueue(colour); }
     // 1..4 as the buttons of the prompt, 0 for closing it without a button.
     void queueOverwrite(int answer) { m_overwrites.enqueue(answer); }
+    // The answers of messageBox(); an empty queue answers as closing the box (Cancel).
+    void queueMessageAnswer(MessageAnswer answer) { m_messageAnswers.enqueue(answer); }
 
     // Starts the prompt's memory as a previous run of the program would have left it.
     void setMainVal(int value) { m_mainVal = value; }
@@ -52,6 +56,8 @@ public:
     std::optional<QColor> chooseColour(const QColor &initial) override;
     int askOverwrite(const QString &path) override;
     int mainVal() const override { return m_mainVal; }
+    MessageAnswer messageBox(const QString &text, const QString &title, MessageButtons buttons,
+                             MessageIcon icon) override;
 
 private:
     Button nextButton(Button fallback);
@@ -61,6 +67,7 @@ private:
     QQueue<QString> m_paths;
     QQueue<std::optional<QColor>> m_colours;
     QQueue<int> m_overwrites;
+    QQueue<MessageAnswer> m_messageAnswers;
     QList<Prompt> m_prompts;
     int m_unanswered = 0;
     int m_mainVal = 0;

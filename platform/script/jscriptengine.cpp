@@ -1,6 +1,7 @@
 #include "jscriptengine.h"
 
 #include "classregistry.h"
+#include "scriptingruntime.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -335,6 +336,8 @@ private:
 
 JScriptEngine::JScriptEngine() : m_js(std::make_unique<QJSEngine>())
 {
+    // Scripts create the runtime's Dictionary and FileSystemObject by name.
+    scriptingruntime::registerClasses();
     initScriptResources();
     m_js->installExtensions(QJSEngine::ConsoleExtension);
     // A child of the engine, so it goes with it; never the collector's.

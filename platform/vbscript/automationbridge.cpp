@@ -139,9 +139,21 @@ Value NativeObject::invoke(int id, Invoke kind, Args args)
     else if (kind == Invoke::PutRef)
         flags = av::PropertyPutRef;
     av::DispatchPtr keep = m_d;
-    av::Result<av::Variant> r = keep->invoke(id, flags, converted);
+    if (kind != Invoke::Get) {
+        av::Result<av::Variant> r = keep->invoke(id, flags, converted);
+        if (!r.ok())
+            throw fromAutomationError(r.error());
+        return fromVariant(r.value());
+    }
+    // Arguments go by reference: what the member changes reaches the
+    // caller's variables (args point at them; temporaries take it harmlessly).
+    const std::vector<av::Variant> before = converted;
+    av::Result<av::Variant> r = keep->invokeByRef(id, flags, converted);
     if (!r.ok())
         throw fromAutomationError(r.error());
+    for (size_t i = 0; i < converted.size() && i < args.size(); ++i)
+        if (!(converted[i] == before[i]))
+            *args[i] = fromVariant(converted[i]);
     return fromVariant(r.value());
 }
 

@@ -44,6 +44,7 @@ public:
                                                    std::span<const automation::Variant> args) override;
     QString typeName() const override;
     automation::Result<std::vector<automation::Variant>> enumerate() override;
+    const void *identity() const override { return m_object.obj(); }
     Object *object() const { return m_object.obj(); }
 
 protected:

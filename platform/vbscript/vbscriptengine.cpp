@@ -3,6 +3,7 @@
 #include "automationbridge.h"
 
 #include "classregistry.h"
+#include "scriptingruntime.h"
 
 #include <mutex>
 
@@ -45,6 +46,8 @@ private:
 
 VBScriptEngine::VBScriptEngine() : m_in(std::make_unique<Interpreter>())
 {
+    // Scripts create the runtime's Dictionary and FileSystemObject by name.
+    scriptingruntime::registerClasses();
     m_in->useInterruptFlag(&m_interrupted);
     {
         std::lock_guard lock(g_dialogMutex);

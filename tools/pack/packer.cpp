@@ -40,7 +40,8 @@ const char *kUsage =
     "  corvalin_pack extract PROGRAM FOLDER [--overwrite]\n"
     "  corvalin_pack verify PROGRAM\n"
     "  corvalin_pack resources PROGRAM\n"
-    "  corvalin_pack add PROGRAM TYPE NAME FILE [-o OUTPUT_PROGRAM]\n";
+    "  corvalin_pack add PROGRAM TYPE NAME FILE [-o OUTPUT_PROGRAM]\n"
+    "  corvalin_pack --help | --version\n";
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path)
 {
@@ -599,6 +600,10 @@ int runPacker(const std::vector<std::string> &args, std::ostream &out, std::ostr
     const std::string &command = args[0];
     if (command == "-h" || command == "--help") {
         out << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        out << "corvalin_pack " << LMF_VERSION << "\n";
         return 0;
     }
     if (command == "pack") {

@@ -1,0 +1,174 @@
+#include "scriptrunner.h"
+
+#include "externals.h"
+
+#include "contentarchive.h"
+#include "dialogservice.h"
+#include "scriptengine.h"
+#include "vbscriptengine.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <mutex>
+
+namespace lmf::externals {
+
+using namespace automation;
+
+namespace {
+
+void registerEngines()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { vbscript::registerVBScriptEngine(); });
+}
+
+dialogs::MessageButtons buttonsOf(int style)
+{
+    switch (style & 7) {
+    case 1:
+        return dialogs::MessageButtons::OkCancel;
+    case 2:
+        return dialogs::MessageButtons::AbortRetryIgnore;
+    case 3:
+        return dialogs::MessageButtons::YesNoCancel;
+    case 4:
+        return dialogs::MessageButtons::YesNo;
+    case 5:
+        return dialogs::MessageButtons::RetryCancel;
+    default:
+        return dialogs::MessageButtons::Ok;
+    }
+}
+
+dialogs::MessageIcon iconOf(int style)
+{
+    switch (style & 0x70) {
+    case 0x10:
+        return dialogs::MessageIcon::Error;
+    case 0x20:
+        return dialogs::MessageIcon::Question;
+    case 0x30:
+        return dialogs::MessageIcon::Warning;
+    case 0x40:
+        return dialogs::MessageIcon::Information;
+    default:
+        return dialogs::MessageIcon::None;
+    }
+}
+
+// VBScript's MsgBox answers (vbOK ... vbNo).
+int vbAnswer(dialogs::MessageAnswer answer)
+{
+    switch (answer) {
+    case dialogs::MessageAnswer::Ok:
+        return 1;
+    case dialogs::MessageAnswer::Cancel:
+    case dialogs::MessageAnswer::Close:
+        return 2;
+    case dialogs::MessageAnswer::Abort:
+        return 3;
+    case dialogs::MessageAnswer::Retry:
+        return 4;
+    case dialogs::MessageAnswer::Ignore:
+        return 5;
+    case dialogs::MessageAnswer::Yes:
+        return 6;
+    case dialogs::MessageAnswer::No:
+        return 7;
+    default:
+        return 2;
+    }
+}
+
+// The engine's own dialogs show through the process's dialogs, and only on
+// the widget thread: a request's worker thread has no window to own them, so
+// there MsgBox answers as the engine does without a host (OK).
+vbscript::DialogHandler siteDialogs()
+{
+    vbscript::DialogHandler handler;
+    handler.messageBox = [](const QString &prompt, int buttons, const QString &title) {
+        dialogs::DialogService *service = externalsEnvironment().dialogs;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!service || !app || QThread::currentThread() != app->thread())
+            return 1;
+        return vbAnswer(service->messageBox(prompt, title, buttonsOf(buttons), iconOf(buttons)));
+    };
+    return handler;
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(std::unique_ptr<script::ScriptEngine> engine) : m_engine(std::move(engine))
+{
+}
+
+ScriptRunner::~ScriptRunner()
+{
+    if (m_engine)
+        m_engine->close();
+}
+
+Result<std::unique_ptr<ScriptRunner>> ScriptRunner::start(const QString &code, const QString &language,
+                                                          const QString &sourceName)
+{
+    registerEngines();
+    auto engine = script::createEngine(language);
+    if (!engine)
+        return Error::vb(err::CantCreateObject, QStringLiteral("No script engine for %1").arg(language));
+    if (auto *vb = dynamic_cast<vbscript::VBScriptEngine *>(engine.get()))
+        vb->setDialogHandler(siteDialogs());
+    engine->addNamedItem(QStringLiteral("external"), std::make_shared<Externals>());
+    if (auto ran = engine->run(code, sourceName); !ran)
+        return ran.error();
+    return std::unique_ptr<ScriptRunner>(new ScriptRunner(std::move(engine)));
+}
+
+Result<std::unique_ptr<ScriptRunner>> ScriptRunner::startEntry(const archive::ContentArchive &archive, int index)
+{
+    const auto entry = archive.entry(uint32_t(index));
+    if (index < 0 || !entry)
+        return Error::vb(err::FileNotFound);
+    auto data = archive.decodeEntry(uint32_t(index));
+    if (!data.ok())
+        return Error::vb(err::FileNotFound, QString::fromStdString(data.error()));
+    // Script text ends at its first NUL, as a C string would.
+    const QString code = QString::fromUtf8(data.value().c_str());
+    const QString name = QString::fromStdString(entry->name);
+    return start(code, script::languageForScriptName(name), name);
+}
+
+DispatchPtr ScriptRunner::globalObject()
+{
+    return m_engine ? m_engine->globalObject() : nullptr;
+}
+
+Result<QString> ScriptRunner::callText(const QString &function, const QString &argument)
+{
+    DispatchPtr global = globalObject();
+    if (!global)
+        return Error::vb(err::ObjectRequired);
+    const auto id = global->idOfName(function);
+    if (!id)
+        return Error::vb(err::NoSuchMember);
+    const Variant args[] = {Variant(argument)};
+    auto result = global->invoke(*id, Method, args);
+    if (!result.ok())
+        return result.error();
+    return result.value().toString();
+}
+
+Result<QString> ScriptRunner::runRequest(const archive::ContentArchive &archive, const QString &scriptName,
+                                         const QString &function, const QString &argument)
+{
+    const int index = archive.find(scriptName.toStdString());
+    if (index < 0)
+        return Error::vb(err::FileNotFound);
+    auto runner = startEntry(archive, index);
+    if (!runner.ok())
+        return runner.error();
+    return runner.value()->callText(function, argument);
+}
+
+} // namespace lmf::externals

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "dispatch.h"
+
+#include <QHash>
+
+#include <vector>
+
+namespace lmf::scriptingruntime {
+
+// Scripting.Dictionary: keys and items in the order they were added.
+//
+// Keys compare by value: texts exactly (CompareMode 0) or ignoring case
+// (1, 2), numbers by their value whatever their subtype (1, 1.0 and "1" are
+// two keys, not three), objects by identity. Reading an item of a missing
+// key adds it with an Empty item, as the runtime does. For Each walks the
+// keys.
+class Dictionary : public automation::TableDispatch
+{
+public:
+    Dictionary();
+    static const automation::InterfaceInfo &info();
+
+    automation::Result<std::vector<automation::Variant>> enumerate() override;
+
+    // The members, as scripts call them.
+    automation::Result<automation::Variant> item(const automation::Variant &key);
+    automation::Result<void> setItem(const automation::Variant &key, const automation::Variant &value);
+    automation::Result<void> add(const automation::Variant &key, const automation::Variant &value);
+    int32_t count() const { return int32_t(m_entries.size()); }
+    automation::Result<bool> exists(const automation::Variant &key) const;
+    automation::Variant keys() const;
+    automation::Variant items() const;
+    automation::Result<void> remove(const automation::Variant &key);
+    void removeAll();
+    automation::Result<void> renameKey(const automation::Variant &key, const automation::Variant &newKey);
+    int32_t compareMode() const { return m_compareMode; }
+    automation::Result<void> setCompareMode(int32_t mode);
+
+private:
+    automation::Result<QString> hashKey(const automation::Variant &key) const;
+    void reindex();
+
+    struct Entry
+    {
+        automation::Variant key;
+        automation::Variant item;
+    };
+    std::vector<Entry> m_entries;
+    QHash<QString, size_t> m_index;
+    int32_t m_compareMode = 0;
+};
+
+} // namespace lmf::scriptingruntime

@@ -1,0 +1,162 @@
+#include "scriptfilerunner.h"
+
+#include "automationbridge.h"
+#include "vbscriptengine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace lmf::scriptingruntime::test {
+
+namespace av = lmf::automation;
+
+namespace {
+
+// A native object made of named callbacks.
+class Callbacks : public av::Dispatch
+{
+public:
+    using Fn = std::function<av::Result<av::Variant>(std::span<const av::Variant>)>;
+    void add(const QString &name, Fn fn)
+    {
+        m_names << name.toLower();
+        m_fns.push_back(std::move(fn));
+    }
+    std::optional<av::DispId> idOfName(const QString &name) override
+    {
+        const qsizetype i = m_names.indexOf(name.toLower());
+        return i < 0 ? std::nullopt : std::optional<av::DispId>(av::DispId(i + 1));
+    }
+    av::Result<av::Variant> invoke(av::DispId id, av::InvokeFlags, std::span<const av::Variant> args) override
+    {
+        if (id < 1 || id > av::DispId(m_fns.size()))
+            return av::Error::vb(av::err::NoSuchMember);
+        return m_fns[size_t(id - 1)](args);
+    }
+    av::InvokeFlags memberKinds(av::DispId) const override { return av::Method | av::PropertyGet; }
+
+private:
+    QStringList m_names;
+    std::vector<Fn> m_fns;
+};
+
+QString argText(std::span<const av::Variant> args, size_t i)
+{
+    return i < args.size() ? args[i].toString().valueOr(QString()) : QString();
+}
+
+} // namespace
+
+std::vector<ScriptFile> scriptFiles(const QString &folder)
+{
+    std::vector<ScriptFile> files;
+    QDir dir(folder);
+    for (const QString &f : dir.entryList({QStringLiteral("*.vbs")}, QDir::Files, QDir::Name)) {
+        std::string name = QFileInfo(f).completeBaseName().toStdString();
+        for (char &c : name)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        files.push_back({dir.filePath(f), name});
+    }
+    return files;
+}
+
+void runScriptFile(const ScriptFile &scriptFile, const std::function<void(const NamedItemAdder &, QStringList &, const QString &)> &setUp)
+{
+    QFile file(scriptFile.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << scriptFile.path.toStdString();
+    const QString source = QString::fromUtf8(file.readAll());
+
+    QStringList expected;
+    int expectedError = 0;
+    static const QRegularExpression expectRe(QStringLiteral("' expect: ?(.*)$"));
+    static const QRegularExpression errorRe(QStringLiteral("' expect error: (-?\\d+)"));
+    for (const QString &line : source.split(QLatin1Char('\n'))) {
+        const QString l = QString(line).remove(QLatin1Char('\r'));
+        if (const auto m = errorRe.match(l); m.hasMatch())
+            expectedError = m.captured(1).toInt();
+        else if (const auto m2 = expectRe.match(l); m2.hasMatch())
+            expected << m2.captured(1);
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList lines;
+    auto echo = std::make_shared<Callbacks>();
+    echo->add(QStringLiteral("Echo"), [&lines](std::span<const av::Variant> args) -> av::Result<av::Variant> {
+        QStringList parts;
+        for (const av::Variant &v : args) {
+            auto text = v.isNull() ? av::Result<QString>(QStringLiteral("Null")) : v.toString();
+            if (!text.ok())
+                return text.error();
+            parts << text.value();
+        }
+        lines << parts.join(QLatin1Char(' '));
+        return av::Variant();
+    });
+    auto test = std::make_shared<Callbacks>();
+    const QString tempPath = QDir::cleanPath(dir.path());
+    test->add(QStringLiteral("Dir"), [tempPath](std::span<const av::Variant>) -> av::Result<av::Variant> {
+        return av::Variant(tempPath);
+    });
+    test->add(QStringLiteral("Symlink"), [](std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        if (symlink(argText(a, 0).toLocal8Bit().constData(), argText(a, 1).toLocal8Bit().constData()) != 0)
+            return av::Error::vb(70);
+        return av::Variant();
+    });
+    test->add(QStringLiteral("Bytes"), [](std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        QFile f(argText(a, 0));
+        if (!f.open(QIODevice::ReadOnly))
+            return av::Error::vb(53);
+        QString text = QString::fromUtf8(f.readAll());
+        text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+        return av::Variant(text);
+    });
+
+    // Temporary files a script makes stay in its own folder.
+    const QString tmp = tempPath + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    struct RestoreTmp
+    {
+        QByteArray value;
+        bool had;
+        ~RestoreTmp()
+        {
+            if (had)
+                qputenv("TMPDIR", value);
+            else
+                qunsetenv("TMPDIR");
+        }
+    } restoreTmp{oldTmp, hadTmp};
+
+    vbscript::VBScriptEngine engine;
+    engine.addNamedItem(QStringLiteral("WScript"), echo);
+    engine.addNamedItem(QStringLiteral("Test"), test);
+    if (setUp)
+        setUp([&engine](const QString &name, av::DispatchPtr object) { engine.addNamedItem(name, std::move(object)); }, lines, tempPath);
+    const auto result = engine.run(source);
+    if (expectedError) {
+        ASSERT_FALSE(result.ok()) << "expected error " << expectedError;
+        EXPECT_EQ(vbscript::fromAutomationNumber(result.error().number), expectedError)
+            << result.error().description.toStdString();
+    } else {
+        ASSERT_TRUE(result.ok()) << result.error().description.toStdString() << " line " << result.error().line;
+    }
+    const qsizetype n = std::max(expected.size(), lines.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString want = i < expected.size() ? expected[i] : QStringLiteral("<nothing>");
+        const QString got = i < lines.size() ? lines[i] : QStringLiteral("<nothing>");
+        EXPECT_EQ(got.toStdString(), want.toStdString()) << "output line " << i + 1;
+    }
+}
+
+} // namespace lmf::scriptingruntime::test

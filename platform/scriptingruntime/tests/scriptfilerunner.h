@@ -1,0 +1,43 @@
+#pragma once
+
+// Runs a VBScript test script and compares what it echoes with its
+// "' expect: TEXT" comments, or its failure with "' expect error: N".
+//
+// Every script gets two named items:
+//   WScript.Echo a, b, ...   one output line, the values joined by a space
+//   Test.Dir                 a fresh temporary folder (no trailing "/"),
+//                            removed after the script; $TMPDIR is its
+//                            "tmp" sub-folder while the script runs
+//   Test.Symlink target, link   makes a symbolic link (for link cases)
+//   Test.Bytes(path)         the file's bytes as text, CR shown as "\r" and
+//                            LF as "\n", to check line breaks exactly
+// Test.Echo lines can be added by the caller (e.g. dialogs a script opened)
+// through `output`.
+
+#include "dispatch.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lmf::scriptingruntime::test {
+
+struct ScriptFile
+{
+    QString path;
+    std::string name; // usable as a test name
+};
+
+// The *.vbs files of a folder, in name order.
+std::vector<ScriptFile> scriptFiles(const QString &folder);
+
+// Runs one script; gtest failures are reported for every difference.
+// `setUp` may add named items; it is called with the engine's addNamedItem,
+// the output lines the script produces and the script's temporary folder.
+using NamedItemAdder = std::function<void(const QString &name, automation::DispatchPtr object)>;
+void runScriptFile(const ScriptFile &file,
+                   const std::function<void(const NamedItemAdder &add, QStringList &output, const QString &dir)> &setUp = {});
+
+} // namespace lmf::scriptingruntime::test
