@@ -56,8 +56,7 @@ void ContentArchive::close()
     m_module = nullptr;
     m_directoryName = 0;
     m_dataName = 0;
-    m_directory.clear();
-    m_directory.shrink_to_fit();
+    m_directory = EntryData();
     m_nameIndex.clear();
     m_nameIndex.shrink_to_fit();
     m_entryCount = 0;
@@ -105,9 +104,9 @@ bool ContentArchive::open(const ResourceSource &module, std::uint32_t directoryN
         return fail("the archive data is " + std::to_string(data->size()) + " bytes, its directory expects "
                     + std::to_string(end));
 
-    m_directory.assign(decoded->data(), decoded->data() + directorySize);
-    m_entryCount = count;
     m_servingMode = readU32(header + kHeaderServingMode);
+    m_directory = std::move(decoded.value());
+    m_entryCount = count;
     m_nameIndex.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i)
         m_nameIndex.emplace_back(foldedHash(storedName(entryRecord(i))), i);

@@ -83,7 +83,7 @@ private:
     const ResourceSource *m_module = nullptr;
     std::uint32_t m_directoryName = 0;
     std::uint32_t m_dataName = 0;
-    std::vector<std::uint8_t> m_directory;
+    EntryData m_directory; // the decoded directory, kept as decoded
     // (hash of the folded name, index), ordered: find looks names up here
     // instead of walking every entry, and still answers with the first match.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_nameIndex;

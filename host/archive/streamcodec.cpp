@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 namespace lmf::archive {
 
@@ -59,15 +62,110 @@ private:
     int m_result = Z_OK;
 };
 
-} // namespace
+// Deciphers the stream on the calling thread, one input block at a time.
+class SerialBlocks
+{
+public:
+    SerialBlocks(std::span<const std::uint8_t> encoded, const ArchiveKey &key) : m_encoded(encoded), m_cipher(key) {}
 
-Result<EntryData> decodeStream(std::span<const std::uint8_t> encoded, std::uint32_t size, const ArchiveKey &key)
+    // The next deciphered block; empty at the end of the stream.
+    std::span<const std::uint8_t> next()
+    {
+        const std::size_t chunk = std::min(kInputBlockSize, m_encoded.size() - m_consumed);
+        std::memcpy(m_block.data(), m_encoded.data() + m_consumed, chunk);
+        m_cipher.decipher(m_block.data(), chunk);
+        m_consumed += chunk;
+        return {m_block.data(), chunk};
+    }
+
+private:
+    std::span<const std::uint8_t> m_encoded;
+    PkCipher m_cipher;
+    std::array<std::uint8_t, kInputBlockSize> m_block;
+    std::size_t m_consumed = 0;
+};
+
+// Deciphers the stream on a second thread into a ring of blocks that the
+// calling thread inflates in order. A block is reused only after inflate has
+// taken all of it; the destructor stops and joins the thread on every path.
+class PipelinedBlocks
+{
+public:
+    PipelinedBlocks(std::span<const std::uint8_t> encoded, const ArchiveKey &key)
+        : m_encoded(encoded), m_blockCount((encoded.size() + kPipelineBlockSize - 1) / kPipelineBlockSize),
+          m_ring(new std::uint8_t[kPipelineBlocks * kPipelineBlockSize]), m_thread([this, key] { decipherAll(key); })
+    {
+    }
+    ~PipelinedBlocks()
+    {
+        m_stop.store(true);
+        m_released.fetch_add(kPipelineBlocks);
+        m_released.notify_one();
+        m_thread.join();
+    }
+    PipelinedBlocks(const PipelinedBlocks &) = delete;
+    PipelinedBlocks &operator=(const PipelinedBlocks &) = delete;
+
+    std::span<const std::uint8_t> next()
+    {
+        // The block handed out before this call has been inflated completely.
+        if (m_next > 0) {
+            m_released.store(m_next);
+            m_released.notify_one();
+        }
+        if (m_next == m_blockCount)
+            return {};
+        std::size_t ready = m_ready.load();
+        while (ready <= m_next) {
+            m_ready.wait(ready);
+            ready = m_ready.load();
+        }
+        const std::size_t index = m_next++;
+        return {slot(index), blockLength(index)};
+    }
+
+private:
+    std::uint8_t *slot(std::size_t index) { return m_ring.get() + (index % kPipelineBlocks) * kPipelineBlockSize; }
+    std::size_t blockLength(std::size_t index) const
+    {
+        return std::min(kPipelineBlockSize, m_encoded.size() - index * kPipelineBlockSize);
+    }
+
+    void decipherAll(const ArchiveKey &key)
+    {
+        PkCipher cipher(key);
+        for (std::size_t index = 0; index < m_blockCount; ++index) {
+            std::size_t released = m_released.load();
+            while (index >= released + kPipelineBlocks && !m_stop.load()) {
+                m_released.wait(released);
+                released = m_released.load();
+            }
+            if (m_stop.load())
+                return;
+            std::uint8_t *block = slot(index);
+            const std::size_t length = blockLength(index);
+            std::memcpy(block, m_encoded.data() + index * kPipelineBlockSize, length);
+            cipher.decipher(block, length);
+            m_ready.store(index + 1);
+            m_ready.notify_one();
+        }
+    }
+
+    std::span<const std::uint8_t> m_encoded;
+    const std::size_t m_blockCount;
+    std::unique_ptr<std::uint8_t[]> m_ring;
+    std::atomic<std::size_t> m_ready{0};    // blocks deciphered
+    std::atomic<std::size_t> m_released{0}; // blocks inflate is done with
+    std::atomic<bool> m_stop{false};
+    std::size_t m_next = 0; // next block to hand out (inflating thread only)
+    std::thread m_thread;   // last: starts once everything above exists
+};
+
+// Inflates the blocks straight into the result buffer.
+template <typename Blocks>
+Result<EntryData> inflateBlocks(Blocks &blocks, std::uint32_t size)
 {
     using R = Result<EntryData>;
-    if (size > encoded.size() * kMaxDeflateExpansion + kExpansionSlack)
-        return R::failure("the decoded size " + std::to_string(size) + " is more than " + std::to_string(encoded.size())
-                          + " compressed bytes can hold");
-
     EntryData out = EntryData::zeroed(size);
     if (out.isNull())
         return R::failure("out of memory for " + std::to_string(size) + " bytes");
@@ -76,55 +174,64 @@ Result<EntryData> decodeStream(std::span<const std::uint8_t> encoded, std::uint3
     if (inflater.initResult() != Z_OK)
         return R::failure("cannot start the decompressor: " + zlibResultText(inflater.initResult()));
     z_stream &zs = inflater.stream();
-
-    PkCipher cipher(key);
-    std::array<std::uint8_t, kInputBlockSize> input;
-    std::array<std::uint8_t, kOutputWindowSize> window;
-    std::size_t consumed = 0;
-    std::size_t produced = 0;
-    bool windowWasFilled = false;
+    zs.next_out = out.data();
+    zs.avail_out = size;
+    const auto tooLong = [&] { return R::failure("the stream holds more than " + std::to_string(size) + " bytes"); };
 
     for (;;) {
-        zs.next_out = window.data();
-        zs.avail_out = static_cast<uInt>(window.size());
-
         if (zs.avail_in == 0) {
-            const std::size_t chunk = std::min(kInputBlockSize, encoded.size() - consumed);
-            if (chunk > 0) {
-                std::memcpy(input.data(), encoded.data() + consumed, chunk);
-                cipher.decipher(input.data(), chunk);
-                consumed += chunk;
-                zs.next_in = input.data();
-                zs.avail_in = static_cast<uInt>(chunk);
-            } else if (produced >= size) {
-                // All input is used and the buffer is full. When the last step
-                // filled the whole window, zlib may still hold output: a stream
-                // longer than the buffer must not pass as a complete one.
-                if (windowWasFilled) {
-                    inflate(&zs, Z_SYNC_FLUSH);
-                    if (zs.avail_out != window.size())
-                        return R::failure("the stream holds more than " + std::to_string(size) + " bytes");
-                }
+            const std::span<const std::uint8_t> block = blocks.next();
+            if (!block.empty()) {
+                zs.next_in = const_cast<Bytef *>(block.data());
+                zs.avail_in = static_cast<uInt>(block.size());
+            } else if (zs.avail_out == 0) {
+                // All input is used and the buffer is full; zlib may still
+                // hold output, and a stream longer than the buffer must not
+                // pass as a complete one.
+                std::array<std::uint8_t, 64> probe;
+                zs.next_out = probe.data();
+                zs.avail_out = static_cast<uInt>(probe.size());
+                inflate(&zs, Z_SYNC_FLUSH);
+                if (zs.avail_out != probe.size())
+                    return tooLong();
                 break;
             }
         }
-
         const int rc = inflate(&zs, Z_SYNC_FLUSH);
+        if (rc == Z_BUF_ERROR && zs.avail_out == 0)
+            return tooLong();
         if (rc != Z_OK && rc != Z_STREAM_END)
             return R::failure("cannot decompress: " + zlibResultText(rc));
-
-        const std::size_t got = window.size() - zs.avail_out;
-        if (got > size - produced)
-            return R::failure("the stream holds more than " + std::to_string(size) + " bytes");
-        std::memcpy(out.data() + produced, window.data(), got);
-        produced += got;
-        windowWasFilled = zs.avail_out == 0;
-
         if (rc == Z_STREAM_END)
             break;
     }
-    // The two bytes after the file are zero from the allocation.
+    // A stream that ended early leaves zeros; the two bytes after the file
+    // are zero from the allocation.
     return out;
+}
+
+} // namespace
+
+Result<EntryData> decodeStream(std::span<const std::uint8_t> encoded, std::uint32_t size, const ArchiveKey &key)
+{
+    return decodeStream(encoded, size, key, DecodeThreads::Auto);
+}
+
+Result<EntryData> decodeStream(std::span<const std::uint8_t> encoded, std::uint32_t size, const ArchiveKey &key,
+                               DecodeThreads threads)
+{
+    using R = Result<EntryData>;
+    if (size > encoded.size() * kMaxDeflateExpansion + kExpansionSlack)
+        return R::failure("the decoded size " + std::to_string(size) + " is more than " + std::to_string(encoded.size())
+                          + " compressed bytes can hold");
+    const bool pipelined =
+        threads == DecodeThreads::Two || (threads == DecodeThreads::Auto && encoded.size() >= kPipelineMinStored);
+    if (pipelined) {
+        PipelinedBlocks blocks(encoded, key);
+        return inflateBlocks(blocks, size);
+    }
+    SerialBlocks blocks(encoded, key);
+    return inflateBlocks(blocks, size);
 }
 
 Result<std::vector<std::uint8_t>> encodeStream(std::span<const std::uint8_t> plain, const ArchiveKey &key)

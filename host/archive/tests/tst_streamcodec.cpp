@@ -137,3 +137,47 @@ TEST(StreamCodec, ZlibResultTextNamesEveryCode)
     }
     EXPECT_EQ(texts.size(), std::size(codes));
 }
+
+// Deciphering on a second thread changes no byte and no verdict: every
+// sample, a stream filling the block ring several times over, and every
+// damaged or wrongly sized stream give the same result on one thread and on two.
+TEST(StreamCodec, SecondCipherThreadGivesTheSameResults)
+{
+    std::vector<Sample> all = samples();
+    all.push_back({"noise over the block ring", noiseText(kPipelineBlockSize * kPipelineBlocks * 3 + 7, 3)});
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += "<div class=\"frame\" style=\"left:" + std::to_string(text.size() % 977) + "px\">tour</div>\r\n";
+    all.push_back({"page-like text", text});
+
+    struct Case
+    {
+        std::string label;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t size;
+    };
+    std::vector<Case> cases;
+    for (const Sample &sample : all) {
+        const std::vector<std::uint8_t> encoded = encode(sample.text);
+        const auto size = std::uint32_t(sample.text.size());
+        cases.push_back({std::string(sample.label), encoded, size});
+        cases.push_back({std::string(sample.label) + ", one byte too small", encoded, size ? size - 1 : 0});
+        cases.push_back({std::string(sample.label) + ", larger buffer", encoded, size + 1000});
+        if (encoded.size() > 2) {
+            cases.push_back({std::string(sample.label) + ", cut short", {encoded.begin(), encoded.end() - 2}, size});
+            std::vector<std::uint8_t> damaged = encoded;
+            damaged[damaged.size() / 2] ^= 0x5a;
+            cases.push_back({std::string(sample.label) + ", damaged", damaged, size});
+        }
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto one = decodeStream(c.bytes, c.size, entryKey(), DecodeThreads::One);
+        auto two = decodeStream(c.bytes, c.size, entryKey(), DecodeThreads::Two);
+        ASSERT_EQ(one.ok(), two.ok()) << one.error() << " / " << two.error();
+        if (one.ok()) {
+            ASSERT_EQ(two->size(), one->size());
+            EXPECT_TRUE(std::equal(one->data(), one->data() + one->size() + 2, two->data()));
+        }
+    }
+}
