@@ -8,7 +8,15 @@ top=$(cd "$(dirname "$0")" && pwd)
 bin="$top/build/bin"
 if [ "${1:-}" = "host" ]; then
     shift
-    program=${1:-$bin/demo_app}
+    if [ -n "${1:-}" ]; then
+        program=$1
+    else
+        # The demo, packed onto the host just built, served through the
+        # private scheme (serving mode 0).
+        program=$bin/demo_app
+        "$bin/corvalin_pack" pack "$top/resources/demo_app" --start index.htm --mode 0 \
+            --host "$bin/corvalin_host" -o "$program" --quiet
+    fi
     if [ ! -x "$program" ]; then
         echo "No packaged program at $program" >&2
         exit 2

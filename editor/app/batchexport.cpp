@@ -60,7 +60,8 @@ BatchExportResult exportTemplate(browser::WebBrowser &browser, const QString &pr
         const QString packageFolder = QDir(folder).filePath(name);
         for (const exportRules::PackageFile &file :
              exportRules::packagePlan(packageFolder, name, records, programFolder, state.buttonLibrary)) {
-            if (QFileInfo(file.target).isFile())
+            // A file that failed keeps its old content from an earlier export.
+            if (QFileInfo(file.target).isFile() && !writer.failedFiles().contains(file.target))
                 result.filesWritten << file.target;
         }
     } catch (const browser::DocumentError &error) {

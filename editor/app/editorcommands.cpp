@@ -63,6 +63,12 @@ void EditorForm::openProject()
     const QString path = m_dialogs->openFile(options);
     if (path.isEmpty())
         return;
+    // Only a file that reads completely replaces the open project.
+    if (const ProjectReadResult check = m_projectFiles->checkProjectFile(path); !check.ok()) {
+        printout(check.message());
+        m_dialogs->showMessage(check.message());
+        return;
+    }
 
     clearEditor();
     const bool complete = loadProject(path);

@@ -7,14 +7,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStringConverter>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lmf::editor::generalFunctions {
 
@@ -81,6 +88,249 @@ bool sameExistingFile(const QString &a, const QString &b)
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
+
+std::atomic<qint64> g_failWritesAfter{-1};
+std::atomic<bool> g_failNewFiles{false};
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Writes all of `data`, retrying short writes; 0 or the errno of the failure.
+// `written` counts the bytes that went into this file so far (for the fault
+// hook); `faults` is false while an old content is put back.
+int writeAll(int fd, const char *data, qint64 size, qint64 &written, bool faults = true)
+{
+    qint64 done = 0;
+    while (done < size) {
+        qint64 chunk = size - done;
+        const qint64 limit = faults ? g_failWritesAfter.load() : -1;
+        if (limit >= 0) {
+            if (written >= limit)
+                return ENOSPC;
+            chunk = std::min(chunk, limit - written);
+        }
+        const ssize_t n = ::write(fd, data + done, size_t(chunk));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        done += n;
+        written += n;
+    }
+    return 0;
+}
+
+// Replaces a file's content: a new file beside the target renamed over it, or
+// the target itself written in place once its old content is kept.
+class ReplacingWriter
+{
+public:
+    ~ReplacingWriter() { cancel(); }
+
+    QString open(const QString &path, LinkRule links)
+    {
+        if (path.isEmpty())
+            return QStringLiteral("No file name");
+        m_target = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(m_target.constData(), &st) == 0) {
+            if (S_ISLNK(st.st_mode)) {
+                if (links == LinkRule::RefuseLink)
+                    return QStringLiteral("Is a symbolic link; it is not followed");
+                char *real = ::realpath(m_target.constData(), nullptr);
+                if (!real)
+                    return QStringLiteral("The link points to nothing: ") + systemError(errno);
+                m_target = real;
+                std::free(real);
+                if (::stat(m_target.constData(), &st) != 0)
+                    return systemError(errno);
+            }
+            if (S_ISDIR(st.st_mode))
+                return QStringLiteral("Is a folder");
+            if (!S_ISREG(st.st_mode))
+                return QStringLiteral("Is not a regular file (a device, FIFO or socket); it is left alone");
+            m_existed = true;
+            m_mode = st.st_mode & 07777;
+        } else if (errno != ENOENT) {
+            return systemError(errno);
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            m_mode = 0666 & ~mask;
+        }
+
+        const qsizetype slash = m_target.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
+        const QByteArray name = slash < 0 ? m_target : m_target.mid(slash + 1);
+        // Stays within the longest file name with the prefix and the suffix.
+        m_temp = folder + "/." + name.left(200) + ".XXXXXX";
+        int fd = -1;
+        int createError = EACCES;
+        if (!g_failNewFiles.load()) {
+            fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+            createError = errno;
+        }
+        if (fd >= 0) {
+            m_fd = fd;
+            return QString();
+        }
+        m_temp.clear();
+        const bool noNewFile = createError == EACCES || createError == EPERM || createError == ENOSPC
+                               || createError == EDQUOT;
+        if (!m_existed || !noNewFile)
+            return systemError(createError);
+        return openInPlace(createError);
+    }
+
+    QString write(const char *data, qint64 size)
+    {
+        if (m_inPlace) {
+            m_pending.append(data, size);
+            return QString();
+        }
+        const int error = writeAll(m_fd, data, size, m_written);
+        return error ? systemError(error) : QString();
+    }
+
+    QString commit()
+    {
+        if (m_inPlace)
+            return commitInPlace();
+        QString reason;
+        if (::fsync(m_fd) != 0)
+            reason = systemError(errno);
+        else if (::fchmod(m_fd, m_mode) != 0)
+            reason = systemError(errno);
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 && reason.isEmpty())
+            reason = systemError(errno);
+        if (reason.isEmpty() && ::rename(m_temp.constData(), m_target.constData()) != 0)
+            reason = systemError(errno);
+        if (!reason.isEmpty()) {
+            cancel();
+            return reason;
+        }
+        m_temp.clear();
+        syncFolder();
+        return QString();
+    }
+
+    void cancel()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (!m_temp.isEmpty())
+            ::unlink(m_temp.constData());
+        m_temp.clear();
+    }
+
+private:
+    QString openInPlace(int createError)
+    {
+        const int fd = ::open(m_target.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            return systemError(createError);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return systemError(createError);
+        }
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                const int error = errno;
+                ::close(fd);
+                return systemError(error);
+            }
+            if (n == 0)
+                break;
+            m_backup.append(buffer, n);
+        }
+        m_fd = fd;
+        m_inPlace = true;
+        return QString();
+    }
+
+    // Truncates and writes `bytes` from the start; 0 or the errno.
+    int rewrite(const QByteArray &bytes, bool faults)
+    {
+        qint64 written = 0;
+        if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
+            return errno;
+        if (const int error = writeAll(m_fd, bytes.constData(), bytes.size(), written, faults))
+            return error;
+        return ::fsync(m_fd) != 0 ? errno : 0;
+    }
+
+    QString commitInPlace()
+    {
+        const int error = rewrite(m_pending, true);
+        QString reason;
+        if (error) {
+            reason = systemError(error);
+            if (const int restoreError = rewrite(m_backup, false))
+                reason += QStringLiteral("; the old content could not be put back (") + systemError(restoreError)
+                          + QStringLiteral(")") + keepBackupElsewhere();
+            else
+                reason += QStringLiteral("; the old content was put back");
+        }
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 && reason.isEmpty())
+            reason = systemError(errno);
+        return reason;
+    }
+
+    // Last resort when the old content cannot go back in place.
+    QString keepBackupElsewhere()
+    {
+        QByteArray name = QFile::encodeName(QDir::tempPath()) + "/lmf-backup-XXXXXX";
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return QString();
+        qint64 written = 0;
+        const bool kept = writeAll(fd, m_backup.constData(), m_backup.size(), written, false) == 0
+                          && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!kept) {
+            ::unlink(name.constData());
+            return QString();
+        }
+        return QStringLiteral("; it is kept in ") + QFile::decodeName(name);
+    }
+
+    void syncFolder()
+    {
+        const qsizetype slash = m_target.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            // The rename is done; a folder that cannot be synced changes nothing.
+            (void)::fsync(fd);
+            ::close(fd);
+        }
+    }
+
+    QByteArray m_target;
+    QByteArray m_temp;
+    int m_fd = -1;
+    bool m_existed = false;
+    bool m_inPlace = false;
+    mode_t m_mode = 0644;
+    qint64 m_written = 0;
+    QByteArray m_backup;
+    QByteArray m_pending;
+};
 
 } // namespace
 
@@ -223,18 +473,24 @@ bool fileExists(const QString &path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-TextFileRead readTextFile(const QString &path, TextEncoding encoding)
+TextFileRead readTextFile(const QString &path, TextEncoding encoding, qint64 maxBytes)
 {
     QFile file(path);
-    if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        const QString reason = path.isEmpty()                ? QStringLiteral("No file name")
-                               : QFileInfo(path).isDir()     ? QStringLiteral("Is a folder")
-                                                             : file.errorString();
+    const QFileInfo info(path);
+    const bool special = info.exists() && !info.isFile() && !info.isDir();
+    if (path.isEmpty() || info.isDir() || special || !file.open(QIODevice::ReadOnly)) {
+        const QString reason = path.isEmpty() ? QStringLiteral("No file name")
+                               : info.isDir() ? QStringLiteral("Is a folder")
+                               : special      ? QStringLiteral("Not a regular file (a device, FIFO or socket)")
+                                              : file.errorString();
         return {QString(), errorDescription(QStringLiteral("Error reading file:"), path, reason)};
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = maxBytes >= 0 ? file.read(maxBytes + 1) : file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {QString(), errorDescription(QStringLiteral("Error reading file:"), path, file.errorString())};
+    if (maxBytes >= 0 && bytes.size() > maxBytes)
+        return {QString(), errorDescription(QStringLiteral("Error reading file:"), path,
+                                            QStringLiteral("The file holds more than %1 bytes").arg(maxBytes))};
 
     const QString content = decode(bytes, encoding);
     QString text;
@@ -257,24 +513,58 @@ TextFileRead readTextFile(const QString &path, TextEncoding encoding)
     return {text, QString()};
 }
 
-bool writeTextFile(lmf::dialogs::DialogService &dialogs, const QString &path, const QString &text,
-                   TextEncoding encoding)
+void setWriteFaultsForTesting(const WriteFaultsForTesting &faults)
 {
-    QSaveFile file(path);
-    // Never fall back to writing the target in place: that could leave it half written.
-    file.setDirectWriteFallback(false);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        const QByteArray bytes = encode(text, encoding);
-        written = file.write(bytes) == bytes.size() && file.commit();
-    }
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    g_failWritesAfter = faults.failWritesAfter;
+    g_failNewFiles = faults.failNewFiles;
+}
+
+QString replaceFileContents(const QString &path, const QByteArray &bytes, LinkRule links)
+{
+    ReplacingWriter writer;
+    QString reason = writer.open(path, links);
+    if (reason.isEmpty())
+        reason = writer.write(bytes.constData(), bytes.size());
+    if (reason.isEmpty())
+        reason = writer.commit();
+    return reason;
+}
+
+bool writeTextFile(lmf::dialogs::DialogService &dialogs, const QString &path, const QString &text,
+                   TextEncoding encoding, LinkRule links)
+{
+    const QString reason = replaceFileContents(path, encode(text, encoding), links);
+    if (!reason.isEmpty()) {
         dialogs.showMessage(errorDescription(QStringLiteral("Error creating file:"), path, reason));
         return false;
     }
     return true;
+}
+
+bool isImageFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    unsigned char head[18] = {};
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (n < 4)
+        return false;
+    auto starts = [&](const char *magic, size_t size) { return size_t(n) >= size && std::memcmp(head, magic, size) == 0; };
+    if (starts("GIF87a", 6) || starts("GIF89a", 6) || starts("\x89PNG\r\n\x1a\n", 8) || starts("\xff\xd8\xff", 3))
+        return true;
+    // "BM" alone would let any text starting with those letters through; the
+    // bitmap's info header size is one of the few defined ones.
+    if (starts("BM", 2) && n >= 18) {
+        const quint32 infoSize = head[14] | (head[15] << 8) | (head[16] << 16) | (quint32(head[17]) << 24);
+        return infoSize == 12 || infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64
+               || infoSize == 108 || infoSize == 124;
+    }
+    return false;
 }
 
 int askOverwrite(lmf::dialogs::DialogService &dialogs, const QString &fileName)
@@ -285,10 +575,16 @@ int askOverwrite(lmf::dialogs::DialogService &dialogs, const QString &fileName)
 bool copyFileAsking(lmf::dialogs::DialogService &dialogs, const ConsoleSink &console, const QString &source,
                     const QString &target)
 {
+    return copyFile(dialogs, console, source, target) == CopyOutcome::Copied;
+}
+
+CopyOutcome copyFile(lmf::dialogs::DialogService &dialogs, const ConsoleSink &console, const QString &source,
+                     const QString &target)
+{
     using namespace lmf::dialogs;
 
     if (target == source || !fileExists(source) || sameExistingFile(source, target))
-        return false;
+        return CopyOutcome::Skipped;
 
     QString folder = folderOfPath(target);
     if (folder.size() > 1)
@@ -298,19 +594,19 @@ bool copyFileAsking(lmf::dialogs::DialogService &dialogs, const ConsoleSink &con
         std::filesystem::create_directory(std::filesystem::path(folder.toStdU16String()), ec);
         if (!QFileInfo(folder).isDir()) {
             dialogs.showMessage(ec ? QString::fromLocal8Bit(ec.message()) : QStringLiteral("File exists"));
-            return false;
+            return CopyOutcome::Failed;
         }
     }
 
     const bool targetExisted = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
     if (targetExisted) {
         if (dialogs.mainVal() == OverwriteNoToAll)
-            return false;
+            return CopyOutcome::Skipped;
         if (dialogs.mainVal() != OverwriteYesToAll) {
             const int answer = askOverwrite(dialogs, target);
             // Closing the prompt without a button keeps the file: only a "Yes" replaces it.
             if (answer != OverwriteYes && answer != OverwriteYesToAll)
-                return false;
+                return CopyOutcome::Skipped;
         }
     }
 
@@ -321,38 +617,35 @@ bool copyFileAsking(lmf::dialogs::DialogService &dialogs, const ConsoleSink &con
         } else {
             dialogs.showMessage(reason);
         }
+        return CopyOutcome::Failed;
     };
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         dialogs.showMessage(in.errorString());
-        return false;
+        return CopyOutcome::Failed;
     }
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
-        reportTargetFailure(out.errorString());
-        return false;
-    }
+    ReplacingWriter out;
+    if (const QString reason = out.open(target, LinkRule::RefuseLink); !reason.isEmpty())
+        return reportTargetFailure(reason);
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(kCopyChunk);
         if (in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
             dialogs.showMessage(in.errorString());
-            return false;
+            return CopyOutcome::Failed;
         }
-        if (out.write(chunk) != chunk.size()) {
-            const QString reason = out.errorString();
-            out.cancelWriting();
-            dialogs.showMessage(reason);
-            return false;
+        if (const QString reason = out.write(chunk.constData(), chunk.size()); !reason.isEmpty()) {
+            dialogs.showMessage(errorDescription(QStringLiteral("Error creating file:"), target, reason));
+            return CopyOutcome::Failed;
         }
     }
-    if (!out.commit()) {
-        reportTargetFailure(out.errorString());
-        return false;
+    if (const QString reason = out.commit(); !reason.isEmpty()) {
+        if (targetExisted)
+            return reportTargetFailure(reason);
+        dialogs.showMessage(errorDescription(QStringLiteral("Error creating file:"), target, reason));
+        return CopyOutcome::Failed;
     }
-    return true;
+    return CopyOutcome::Copied;
 }
 
 QString listSubfolders(const QString &folder)

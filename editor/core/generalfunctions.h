@@ -96,15 +96,49 @@ struct TextFileRead {
 // line comes back followed by "\r\n" (so a non-empty file's text always ends
 // with "\r\n"). A missing or unreadable file gives an empty text and an error;
 // it shows no message, the caller decides what the user sees.
-TextFileRead readTextFile(const QString &path, TextEncoding encoding = TextEncoding::Windows1252);
+// A path that is not a regular file (a device, FIFO or socket) is refused
+// without opening it, and so is a file holding more than `maxBytes` bytes
+// (when given), before more than that is read.
+TextFileRead readTextFile(const QString &path, TextEncoding encoding = TextEncoding::Windows1252,
+                          qint64 maxBytes = -1);
 
-// Writes `text` as it is (no line end is added) to a temporary file beside
-// `path` and renames it over `path` once complete, so a failure never leaves a
-// half-written file in place of a good one. On failure shows "Error creating
-// file:" + path + "\r\n" + "Description:" + the system's error text with an OK
-// button and returns false; the old file is then unchanged.
+// How a writer treats a target that is a symbolic link. A path the user named
+// (a project file chosen to save as) is written through its link, to the
+// regular file the link points at, and the link stays; a file the program
+// names itself inside a folder (package files, image copies) never follows a
+// link planted there.
+enum class LinkRule { FollowNamedLink, RefuseLink };
+
+// Replaces the content of `path` with `bytes`, or leaves the old file exactly
+// as it was. Every step is checked: each write, the flush to disk, the close
+// and the rename. The bytes go to a new file beside the target that is renamed
+// over it once complete. Where no new file can be made in the folder but the
+// target itself is writable, the target is written in place after its old
+// content was kept; a failure then puts the old content back. An existing
+// target that is not a regular file (a folder, device, FIFO or socket) is
+// refused, and so is a link unless `links` follows it to a regular file.
+// Returns the system's reason for a failure, or the empty text.
+QString replaceFileContents(const QString &path, const QByteArray &bytes,
+                            LinkRule links = LinkRule::FollowNamedLink);
+
+// Faults for tests on machines where no small file system can be mounted:
+// every write of these helpers fails with "No space left on device" once
+// `failWritesAfter` bytes went into one file (negative: never), and with
+// `failNewFiles` no new file can be made in any folder ("Permission denied").
+// Putting an old content back after a failed write in place is never failed.
+struct WriteFaultsForTesting {
+    qint64 failWritesAfter = -1;
+    bool failNewFiles = false;
+};
+void setWriteFaultsForTesting(const WriteFaultsForTesting &faults);
+
+// Writes `text` as it is (no line end is added) through replaceFileContents.
+// On failure shows "Error creating file:" + path + "\r\n" + "Description:" +
+// the reason with an OK button and returns false; the old file is then
+// unchanged.
 bool writeTextFile(lmf::dialogs::DialogService &dialogs, const QString &path, const QString &text,
-                   TextEncoding encoding = TextEncoding::Windows1252);
+                   TextEncoding encoding = TextEncoding::Windows1252,
+                   LinkRule links = LinkRule::FollowNamedLink);
 
 // --- Copying with the overwrite prompt --------------------------------------
 
@@ -124,6 +158,19 @@ int askOverwrite(lmf::dialogs::DialogService &dialogs, const QString &fileName);
 // Returns true when the target now holds the copy.
 bool copyFileAsking(lmf::dialogs::DialogService &dialogs, const ConsoleSink &console, const QString &source,
                     const QString &target);
+
+// What copyFile did: copied, left alone on purpose (same file, missing source,
+// an answer that keeps the old file), or failed (reported as above).
+enum class CopyOutcome { Copied, Skipped, Failed };
+// copyFileAsking with the outcome told apart. The target is written with
+// LinkRule::RefuseLink.
+CopyOutcome copyFile(lmf::dialogs::DialogService &dialogs, const ConsoleSink &console, const QString &source,
+                     const QString &target);
+
+// True when the file's content is an image the editor and the viewer show (a
+// GIF, JPEG, PNG or BMP by its leading bytes), whatever its name says. Only
+// the first bytes are read; a folder, device or FIFO is no image.
+bool isImageFile(const QString &path);
 
 // The names in `folder` (folders and files) that contain no ".", each followed
 // by "\r\n", sorted by name ignoring case so the list is stable. A missing

@@ -45,47 +45,180 @@ QString numberText(double value)
     return QString::number(value, 'g', 15);
 }
 
+QString attributeValue(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'&': out += QStringLiteral("&amp;"); break;
+        case u'\'': out += QStringLiteral("&#39;"); break;
+        case u'"': out += QStringLiteral("&quot;"); break;
+        case u'<': out += QStringLiteral("&lt;"); break;
+        case u'>': out += QStringLiteral("&gt;"); break;
+        default:
+            // The parser would fold CR LF and CR; references keep them as they are.
+            if (u < 32 || u == 127)
+                out += QStringLiteral("&#%1;").arg(int(u));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString scriptStringText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (u < 32 || u == 127 || u == u'\'' || u == u'"' || u == u'<' || u == u'>' || u == u'&'
+                 || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString cssString(const QString &text)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u == u'\\')
+            out += QLatin1Char('\\') + c;
+        else if (u < 32 || u == 127)
+            out += QStringLiteral("\\%1 ").arg(int(u), 0, 16);
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+QString cssValue(const QString &text)
+{
+    QChar quote;
+    int depth = 0;
+    bool sound = true;
+    for (qsizetype i = 0; i < text.size() && sound; ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u < 32 || u == 127) {
+            sound = false;
+        } else if (u == u'\\') {
+            // An escape needs a character after it.
+            sound = ++i < text.size();
+        } else if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (u == u'\'' || u == u'"') {
+            quote = c;
+        } else if (u == u'(') {
+            ++depth;
+        } else if (u == u')') {
+            sound = --depth >= 0;
+        } else if (u == u';' || u == u'{' || u == u'}' || u == u'!') {
+            sound = false;
+        }
+    }
+    if (sound && quote.isNull() && depth == 0)
+        return text;
+    return cssString(text);
+}
+
+QString cssIdentifier(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        const bool digit = u >= u'0' && u <= u'9';
+        if (u == 0) {
+            out += QChar(0xFFFD);
+        } else if (u < 32 || u == 127 || (digit && (i == 0 || (i == 1 && text.at(0) == QLatin1Char('-'))))) {
+            out += QStringLiteral("\\%1 ").arg(int(u), 0, 16);
+        } else if (i == 0 && u == u'-' && text.size() == 1) {
+            out += QStringLiteral("\\-");
+        } else if (u >= 0x80 || u == u'-' || u == u'_' || digit || (u >= u'a' && u <= u'z')
+                   || (u >= u'A' && u <= u'Z')) {
+            out += text.at(i);
+        } else {
+            out += QLatin1Char('\\') + text.at(i);
+        }
+    }
+    return out;
+}
+
+QString cssUrlReference(const QString &path)
+{
+    for (QChar c : path) {
+        const char16_t u = c.unicode();
+        if (u <= 32 || u == 127 || u == u'\'' || u == u'"' || u == u'(' || u == u')' || u == u'\\')
+            return QStringLiteral("url(") + cssString(path) + QLatin1Char(')');
+    }
+    return QStringLiteral("url(") + path + QLatin1Char(')');
+}
+
 QString buildFrameMarkup(const FrameValues &v)
 {
-    QString m = QStringLiteral("<div id='") + v.id + QLatin1Char('\'');
-    m += QStringLiteral(" onMouseDown=\"selectFromVB('") + v.id + QStringLiteral("');window.status='") + v.id
+    // The id as script text inside the double-quoted handler attribute: it
+    // holds no quote, "<", ">" or "&" after scriptStringText.
+    const QString scriptId = scriptStringText(v.id);
+    auto css = [](const QString &value) { return attributeValue(cssValue(value)); };
+    // The document layer quotes a bare url() with spaces itself; characters
+    // that would end the url() or the declaration need the quoted form here.
+    auto imageUrl = [](const QString &path) {
+        static const QString breaking = QStringLiteral("'\"()\\;{}");
+        for (QChar c : path) {
+            if (c.unicode() < 32 || breaking.contains(c))
+                return attributeValue(QStringLiteral("url(") + cssString(path) + QLatin1Char(')'));
+        }
+        return attributeValue(QStringLiteral("url(") + path + QLatin1Char(')'));
+    };
+
+    QString m = QStringLiteral("<div id='") + attributeValue(v.id) + QLatin1Char('\'');
+    m += QStringLiteral(" onMouseDown=\"selectFromVB('") + scriptId + QStringLiteral("');window.status='") + scriptId
          + QStringLiteral("';window.status='recordPosition';window.status='';\"");
     m += QStringLiteral(" style='");
 
     if (!v.textColour.isEmpty())
-        m += QStringLiteral("color:") + v.textColour + QLatin1Char(';');
+        m += QStringLiteral("color:") + css(v.textColour) + QLatin1Char(';');
     if (!v.fontFamily.isEmpty())
-        m += QStringLiteral("font-family:") + v.fontFamily + QLatin1Char(';');
+        m += QStringLiteral("font-family:") + css(v.fontFamily) + QLatin1Char(';');
     if (v.fontSize > 0)
         m += QStringLiteral("font-size:") + numberText(v.fontSize) + QLatin1Char(';');
     if (!v.fontWeight.isEmpty())
-        m += QStringLiteral("font-weight:") + v.fontWeight + QLatin1Char(';');
+        m += QStringLiteral("font-weight:") + css(v.fontWeight) + QLatin1Char(';');
     if (!v.padding.isEmpty())
-        m += QStringLiteral("padding:") + v.padding + QStringLiteral("px ;");
+        m += QStringLiteral("padding:") + css(v.padding) + QStringLiteral("px ;");
     if (!v.textAlign.isEmpty())
-        m += QStringLiteral("text-align:") + v.textAlign + QLatin1Char(';');
+        m += QStringLiteral("text-align:") + css(v.textAlign) + QLatin1Char(';');
     m += QStringLiteral("position:absolute;");
     m += QStringLiteral("left:") + numberText(v.left) + QStringLiteral("px;");
     m += QStringLiteral("top:") + numberText(v.top) + QStringLiteral("px;");
     m += QStringLiteral("width:") + numberText(v.width) + QStringLiteral("px;");
     m += QStringLiteral("height:") + numberText(v.height) + QStringLiteral("px;");
     if (v.borderWidth > 0)
-        m += QStringLiteral("border:") + numberText(v.borderWidth) + QStringLiteral(" solid ") + v.borderColour
+        m += QStringLiteral("border:") + numberText(v.borderWidth) + QStringLiteral(" solid ") + css(v.borderColour)
              + QLatin1Char(';');
     if (!v.backgroundColour.isEmpty()) {
-        m += QStringLiteral("background-color:") + v.backgroundColour + QLatin1Char(';');
-        m += QStringLiteral("layer-background-color:") + v.backgroundColour + QLatin1Char(';');
+        m += QStringLiteral("background-color:") + css(v.backgroundColour) + QLatin1Char(';');
+        m += QStringLiteral("layer-background-color:") + css(v.backgroundColour) + QLatin1Char(';');
     }
     if (!v.backgroundImage.isEmpty()) {
-        m += QStringLiteral("background-image: url(") + v.backgroundImage + QStringLiteral(");");
-        m += QStringLiteral("layer-background-image: url(") + v.backgroundImage + QStringLiteral(");");
+        m += QStringLiteral("background-image: ") + imageUrl(v.backgroundImage) + QLatin1Char(';');
+        m += QStringLiteral("layer-background-image: ") + imageUrl(v.backgroundImage) + QLatin1Char(';');
     }
     if (v.zIndex > 0)
         m += QStringLiteral("z-index: ") + numberText(v.zIndex) + QLatin1Char(';');
     if (!v.visibility.isEmpty())
-        m += QStringLiteral("visibility: ") + v.visibility + QLatin1Char(';');
+        m += QStringLiteral("visibility: ") + css(v.visibility) + QLatin1Char(';');
     if (!v.overflow.isEmpty())
-        m += QStringLiteral("overflow:") + v.overflow + QLatin1Char(';');
+        m += QStringLiteral("overflow:") + css(v.overflow) + QLatin1Char(';');
 
     m += QStringLiteral("'>") + v.content + QStringLiteral("</div>");
     return m;
@@ -261,8 +394,9 @@ FrameContent contentRules(const QString &frameId, const QString &programFolder, 
         result.overflow = scrolling;
     }
 
+    // The name is text, not markup: a project may hold any name.
     if (result.content == tokens::nothing)
-        result.content = frameNameFromId(frameId);
+        result.content = attributeValue(frameNameFromId(frameId));
     if (is("frame#general_text", "frame#detailed_image_text") || is("frame#email_frame", "frame#help_frame"))
         result.overflow = scrolling;
     return result;

@@ -38,10 +38,45 @@ struct FrameValues {
     QString overflow;         // 20 "hidden", "auto" or empty
 };
 
-// The frame's markup for the page's createFrame. Values are inserted as they
-// are, without escaping: they come from the editor's own document and project
-// files, and the page relies on the exact declarations.
+// The frame's markup for the page's createFrame. The id goes into the id
+// attribute and into the mouse handler's script as text that can neither end
+// the attribute nor the script string, so any id survives and injects
+// nothing. Text values go into the style attribute through cssValue and
+// attributeValue; numbers and values that are already sound CSS are written
+// as given, so the page gets the exact declarations.
 QString buildFrameMarkup(const FrameValues &values);
+
+// --- Escaping ------------------------------------------------------------------
+
+// Text for an attribute value in either quote: "&", "'", "\"", "<", ">" and
+// control characters become character references.
+QString attributeValue(const QString &text);
+
+// Text inside a single- or double-quoted script string that also sits in an
+// HTML attribute: backslash, quotes, "<", ">", "&" and control characters as
+// script escapes, so the result holds none of them.
+QString scriptStringText(const QString &text);
+
+// A style value that cannot end its declaration or rule: sound values (quotes
+// and brackets balanced, no ";", "{", "}" or "!" outside a string, no control
+// characters) are returned unchanged; anything else becomes one quoted CSS
+// string, so a field holding "'", "\"" or "(" costs at most that one
+// declaration and never the ones after it.
+QString cssValue(const QString &text);
+
+// A quoted CSS string: "\"" and "\\" escaped, control characters as
+// hexadecimal escapes.
+QString cssString(const QString &text);
+
+// An identifier as CSS serialises one: letters, digits, "-", "_" and
+// non-ASCII characters stay (so ordinary ids come out unchanged); a leading
+// digit and control characters become hexadecimal escapes, every other
+// character is escaped with "\".
+QString cssIdentifier(const QString &text);
+
+// url(path), quoting the path only when it holds characters a bare url()
+// cannot (white space, quotes, brackets, "\", control characters).
+QString cssUrlReference(const QString &path);
 
 // A number as the builder writes it: "20", "12.5".
 QString numberText(double value);

@@ -48,7 +48,8 @@ QString templateScript(const QString &name, const QString &flashDownloadHost);
 
 // Selectors of a frame id: "frame#Main_Heading_Text" gives the layout
 // selector "#Main_Heading_Text" (the Viewer's is "#viewerLayer") and the look
-// selector ".Main_Heading_Text" (the Viewer's is ".Viewer").
+// selector ".Main_Heading_Text" (the Viewer's is ".Viewer"). The name is
+// written as a CSS identifier (htmlStrings::cssIdentifier).
 QString layoutSelector(const QString &frameId);
 QString lookSelector(const QString &frameId);
 

@@ -27,8 +27,18 @@ bool PackageWriter::write(const QString &folder, const QString &name, const QStr
         m_dialogs.showMessage(exportRules::kMissingFolderMessage);
         return false;
     }
+    m_failedFiles.clear();
+    m_notImages.clear();
     try {
         writeFiles(QDir(folder).filePath(name), name, buttonLibrary, readDocument);
+        if (!m_notImages.isEmpty())
+            m_dialogs.showMessage(QStringLiteral("These files are not images and were not copied:\r\n")
+                                  + m_notImages.join(QStringLiteral("\r\n")));
+        if (!m_failedFiles.isEmpty()) {
+            m_dialogs.showMessage(QStringLiteral("These files of the template could not be written:\r\n")
+                                  + m_failedFiles.join(QStringLiteral("\r\n")));
+            return false;
+        }
         return true;
     } catch (const std::exception &error) {
         // ExportError and browser::DocumentError alike; the reason goes to the
@@ -38,6 +48,21 @@ bool PackageWriter::write(const QString &folder, const QString &name, const QStr
     }
     m_dialogs.showMessage(exportRules::failureMessage(m_settings.supportEmail));
     return false;
+}
+
+bool PackageWriter::writeText(const QString &target, const QString &text)
+{
+    // Package files are named by the export, so a link planted in an old
+    // package is not followed.
+    return generalFunctions::writeTextFile(m_dialogs, target, text, generalFunctions::TextEncoding::Windows1252,
+                                           generalFunctions::LinkRule::RefuseLink);
+}
+
+bool PackageWriter::isInsideProgramFolder(const QString &path) const
+{
+    const QString program = QFileInfo(m_programFolder).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !program.isEmpty() && file.startsWith(program + QLatin1Char('/'));
 }
 
 void PackageWriter::writeFiles(const QString &packageFolder, const QString &name, const QString &buttonLibrary,
@@ -58,24 +83,35 @@ void PackageWriter::writeFiles(const QString &packageFolder, const QString &name
          exportRules::packagePlan(packageFolder, name, records, m_programFolder, buttonLibrary)) {
         // Each text is built right before its file is written, so a generator
         // that fails leaves the files before it in place.
+        bool written = true;
         switch (file.kind) {
         case Kind::Descriptor:
-            generalFunctions::writeTextFile(m_dialogs, file.target, exportFunctions::templateDescriptor(name, records));
+            written = writeText(file.target, exportFunctions::templateDescriptor(name, records));
             break;
         case Kind::LayoutStylesheet:
-            generalFunctions::writeTextFile(m_dialogs, file.target, exportFunctions::layoutStylesheet(records));
+            written = writeText(file.target, exportFunctions::layoutStylesheet(records));
             break;
         case Kind::LookStylesheet:
-            generalFunctions::writeTextFile(m_dialogs, file.target, exportFunctions::lookStylesheet(records));
+            written = writeText(file.target, exportFunctions::lookStylesheet(records));
             break;
         case Kind::ScriptClass:
-            generalFunctions::writeTextFile(m_dialogs, file.target,
-                                            exportFunctions::templateScript(name, m_settings.flashDownloadHost));
+            written = writeText(file.target, exportFunctions::templateScript(name, m_settings.flashDownloadHost));
             break;
         case Kind::Copy:
-            generalFunctions::copyFileAsking(m_dialogs, m_console, file.source, file.target);
+            // The program's own images are ours; a project's may name any
+            // readable file, which must not end up in a published package.
+            if (!isInsideProgramFolder(file.source) && generalFunctions::fileExists(file.source)
+                && !generalFunctions::isImageFile(file.source)) {
+                if (!m_notImages.contains(file.source))
+                    m_notImages << file.source;
+                break;
+            }
+            written = generalFunctions::copyFile(m_dialogs, m_console, file.source, file.target)
+                      != generalFunctions::CopyOutcome::Failed;
             break;
         }
+        if (!written)
+            m_failedFiles << file.target;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,8 +20,11 @@ namespace lmf::editor {
 // image copies, in the package's order. Text files are replaced without
 // asking; copies go through the overwrite prompt, whose "Yes To All" and
 // "No To All" hold for the whole run of the editor. A file that cannot be
-// written or copied is reported by the file helpers and the export goes on;
-// any other failure shows the general failure message and stops the export,
+// written or copied is reported by the file helpers and the export goes on
+// with the others; at the end one message lists every file that failed, and
+// the export counts as failed. A frame image outside the program folder
+// whose content is not an image is not copied (one message lists them). Any
+// other failure shows the general failure message and stops the export,
 // leaving what was written in place.
 class PackageWriter
 {
@@ -33,12 +37,18 @@ public:
 
     // Exports template `name` into `folder` (the package goes to
     // folder/name) with the images of `buttonLibrary`. Returns true when
-    // every step was carried out (individual files may still have failed
-    // and been reported).
+    // every file was written or copied (or left alone on purpose).
     bool write(const QString &folder, const QString &name, const QString &buttonLibrary,
                const DocumentReader &readDocument);
 
+    // The targets the last write() could not write, in order.
+    const QStringList &failedFiles() const { return m_failedFiles; }
+    // The sources it did not copy because they are no images.
+    const QStringList &notImages() const { return m_notImages; }
+
 private:
+    bool writeText(const QString &target, const QString &text);
+    bool isInsideProgramFolder(const QString &path) const;
     void writeFiles(const QString &packageFolder, const QString &name, const QString &buttonLibrary,
                     const DocumentReader &readDocument);
 
@@ -46,6 +56,8 @@ private:
     generalFunctions::ConsoleSink m_console;
     QString m_programFolder;
     ExportSettings m_settings;
+    QStringList m_failedFiles;
+    QStringList m_notImages;
 };
 
 } // namespace lmf::editor

@@ -2,6 +2,7 @@
 
 #include "exporterror.h"
 #include "generalfunctions.h"
+#include "htmlstrings.h"
 #include "templatemodel.h"
 
 #include <QRegularExpression>
@@ -19,7 +20,8 @@ void addProperty(QString &text, const char *property, const QString &value)
 {
     if (value.isEmpty())
         return;
-    text += QLatin1Char('\t') + QLatin1String(property) + value + QLatin1Char(';') + kCrLf;
+    // Values read from the page are sound CSS and stay as they are.
+    text += QLatin1Char('\t') + QLatin1String(property) + htmlStrings::cssValue(value) + QLatin1Char(';') + kCrLf;
 }
 
 void closeRule(QString &text)
@@ -70,10 +72,28 @@ QString decimalText(double value)
     return text;
 }
 
+namespace {
+
+// The selector the id names once "frame#" becomes `mark`: the text before
+// the mark and the name after it each as a CSS identifier, because a user's
+// name may hold "{", ";" or "/", which would otherwise write rules of their
+// own. Ordinary ids come out unchanged.
+QString selectorOf(const QString &frameId, QChar mark)
+{
+    QString replaced = frameId;
+    replaced.replace(kFrameIdPrefix, QStringLiteral("#"));
+    const qsizetype hash = replaced.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return htmlStrings::cssIdentifier(replaced);
+    return htmlStrings::cssIdentifier(replaced.left(hash)) + mark
+           + htmlStrings::cssIdentifier(replaced.mid(hash + 1));
+}
+
+} // namespace
+
 QString layoutSelector(const QString &frameId)
 {
-    QString selector = frameId;
-    selector.replace(kFrameIdPrefix, QStringLiteral("#"));
+    const QString selector = selectorOf(frameId, QLatin1Char('#'));
     if (selector == QLatin1String("#Viewer"))
         return QStringLiteral("#viewerLayer");
     return selector;
@@ -81,12 +101,7 @@ QString layoutSelector(const QString &frameId)
 
 QString lookSelector(const QString &frameId)
 {
-    QString selector = frameId;
-    selector.replace(kFrameIdPrefix, QStringLiteral("#"));
-    const qsizetype hash = selector.indexOf(QLatin1Char('#'));
-    if (hash >= 0)
-        selector[hash] = QLatin1Char('.');
-    return selector;
+    return selectorOf(frameId, QLatin1Char('.'));
 }
 
 QString layoutStylesheet(const QList<ElementRecord> &records)
@@ -101,8 +116,10 @@ QString layoutStylesheet(const QList<ElementRecord> &records)
         addProperty(text, "top:", frame->top);
         addProperty(text, "background-color:", frame->backgroundColor);
         if (!frame->backgroundImage.isEmpty()) {
-            text += QStringLiteral("\tbackground-image: url(Images/")
-                    + generalFunctions::fileNameFromUrl(frame->backgroundImage) + QStringLiteral(");") + kCrLf;
+            text += QStringLiteral("\tbackground-image: ")
+                    + htmlStrings::cssUrlReference(QStringLiteral("Images/")
+                                                   + generalFunctions::fileNameFromUrl(frame->backgroundImage))
+                    + QLatin1Char(';') + kCrLf;
         }
         addProperty(text, "padding:", frame->padding);
         addProperty(text, "border:", frame->border);

@@ -38,9 +38,15 @@ BatchSaveResult saveProjectAs(browser::WebBrowser &browser, const QString &progr
             result.warnings = messages;
             return result;
         }
+        result.warnings = messages;
+        // An image left behind is part of the project missing: no success.
+        if (!files.lastSaveFailedCopies().isEmpty()) {
+            result.message = QStringLiteral("Saved ") + outputPath + QStringLiteral(", but these images could not be copied: ")
+                             + files.lastSaveFailedCopies().join(QStringLiteral(", "));
+            return result;
+        }
         result.ok = true;
         result.message = QStringLiteral("Saved ") + outputPath;
-        result.warnings = messages;
     } catch (const browser::DocumentError &error) {
         result.message = QStringLiteral("The editor page stopped answering: ") + error.message();
     }

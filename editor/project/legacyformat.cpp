@@ -94,7 +94,7 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
         advanceUserFrameCount(ids);
     }
 
-    FrameBatch batch(m_document);
+    FrameBatch batch(m_document, m_dryRun);
     // Reading stops at line `position`; the frames read before it go into the page.
     auto stop = [&](int position, const QString &reason) {
         try {
@@ -143,14 +143,16 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
                         return notANumber(14, QStringLiteral("background colour"));
                     background = *converted;
                 }
-                m_document.element(elementIds::bodyId).setStyle(QStringLiteral("backgroundColor"), background);
+                if (!m_dryRun)
+                    m_document.element(elementIds::bodyId).setStyle(QStringLiteral("backgroundColor"), background);
                 const std::optional<qint64> width = twips(11);
                 if (!width)
                     return notANumber(11, QStringLiteral("page width"));
                 if (const std::optional<int> item =
                         pageSizeItemForWidth(gf::twipsToPixels(int(*width), m_twipsAcross))) {
                     batch.flush();
-                    m_host.runPageSizeItem(*item);
+                    if (!m_dryRun)
+                        m_host.runPageSizeItem(*item);
                 }
                 continue;
             }
@@ -173,7 +175,7 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
 
             const QString id = f.at(0).isEmpty() ? m_state.nextUserFrameId() : legacyId(f.at(0));
             if (isUnsafeFrameId(id))
-                return stop(i, QStringLiteral("the frame id \"%1\" holds characters a frame id cannot have")
+                return stop(i, QStringLiteral("the frame id \"%1\" holds a NUL character")
                                             .arg(id));
 
             const std::optional<QString> textColour = colour(2);
@@ -195,7 +197,9 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
             if (!width)
                 return notANumber(11, QStringLiteral("width"));
             const double borderWidth = leadingValue(f.at(12));
-            const std::optional<QString> borderColour = colour(13);
+            // A frame without a border ignores its border colour, whatever it holds.
+            const std::optional<QString> borderColour =
+                borderWidth > 0 ? colour(13) : std::optional<QString>(QStringLiteral("#000000"));
             if (!borderColour)
                 return notANumber(13, QStringLiteral("border colour"));
             const std::optional<QString> backgroundColour = colour(14);
@@ -222,14 +226,14 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
             v.borderWidth = borderWidth;
             v.borderColour = borderWidth > 0 ? *borderColour : QStringLiteral("#000000");
             v.padding = QString::number(*padding);
-            v.fontFamily = attributeText(f.at(1));
-            v.fontWeight = attributeText(f.at(5));
+            v.fontFamily = f.at(1);
+            v.fontWeight = f.at(5);
             v.fontSize = std::rint(*points / 0.75);
             v.textColour = *textColour;
             v.textDecoration = f.at(7);
-            v.textAlign = attributeText(f.at(6));
+            v.textAlign = f.at(6);
             v.backgroundColour = *backgroundColour;
-            v.backgroundImage = attributeText(image);
+            v.backgroundImage = image;
             v.content = content.content;
             v.zIndex = position < 0 ? 0 : int(zOrder.size()) - 1 - position;
             v.visibility = f.at(16).compare(QLatin1String("false"), Qt::CaseInsensitive) == 0

@@ -1,5 +1,6 @@
 #include "projectfiles.h"
 
+#include "dialogservice.h"
 #include "document.h"
 #include "editorstate.h"
 #include "generalfunctions.h"
@@ -9,6 +10,7 @@
 #include "projecttext.h"
 #include "templatedocument.h"
 #include "templatemodel.h"
+#include "windows1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,6 +132,8 @@ bool ProjectFiles::saveProjectFile(const QString &path)
     }
 
     const gf::ConsoleSink console = [this](const QString &text) { m_host.printout(text); };
+    m_lastSaveFailedCopies.clear();
+    QStringList notImages;
     QString records;
     for (const browser::ElementSnapshot &element : elements) {
         const bool isPage = element.id.contains(elementIds::bodyId);
@@ -166,7 +170,14 @@ bool ProjectFiles::saveProjectFile(const QString &path)
             }
             if (!image.isEmpty()) {
                 const QString fileName = gf::fileNameFromUrl(image);
-                gf::copyFileAsking(m_host.dialogs(), console, image, imagesFolder + QLatin1Char('/') + fileName);
+                // A path with "..\" steps or an absolute one could name any
+                // readable file; only images go into the folder users share.
+                if (gf::fileExists(image) && !gf::isImageFile(image)) {
+                    notImages << image;
+                } else if (gf::copyFile(m_host.dialogs(), console, image, imagesFolder + QLatin1Char('/') + fileName)
+                           == gf::CopyOutcome::Failed) {
+                    m_lastSaveFailedCopies << image;
+                }
                 records += encodeProjectText(relativeImages + fileName);
             }
         }
@@ -179,23 +190,129 @@ bool ProjectFiles::saveProjectFile(const QString &path)
     const QString text = header + crlf + QStringLiteral("!BEGIN") + records + crlf + QStringLiteral("!BUTTONS:")
                          + encodeOutsideWindows1252(m_state.buttonLibrary) + crlf + QStringLiteral("!PAGESIZE:") + crlf
                          + QStringLiteral("!END") + crlf;
-    return gf::writeTextFile(m_host.dialogs(), path, text);
+    const bool written = gf::writeTextFile(m_host.dialogs(), path, text);
+    if (!notImages.isEmpty()) {
+        notImages.removeDuplicates();
+        m_host.dialogs().showMessage(notImagesMessage(notImages));
+    }
+    return written;
+}
+
+QString ProjectFiles::notImagesMessage(const QStringList &paths)
+{
+    return QStringLiteral("These files are not images and were not copied:") + crlf + paths.join(crlf);
 }
 
 // --- Reading -----------------------------------------------------------------
 
-ProjectReadResult ProjectFiles::loadProjectFile(const QString &path)
+ProjectReadResult ProjectFiles::readProjectText(const QString &path, QString &text)
 {
-    const gf::TextFileRead file = gf::readTextFile(path);
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir())
+        return ProjectReadResult{path, 0,
+                                 QStringLiteral("Error reading file:") + path + crlf
+                                     + QStringLiteral("Description:Not a regular file (a device, FIFO or socket)")};
+    if (info.isFile() && info.size() > kMaxFileBytes)
+        return ProjectReadResult{path, 0,
+                                 QStringLiteral("Error reading file:") + path + crlf
+                                     + QStringLiteral("Description:The file holds %1 bytes; a project file holds at most %2")
+                                           .arg(info.size())
+                                           .arg(kMaxFileBytes)};
+    const gf::TextFileRead file = gf::readTextFile(path, gf::TextEncoding::Windows1252, kMaxFileBytes);
     if (!file.ok())
         return ProjectReadResult{path, 0, file.error};
-    if (file.text.contains(header))
-        return readCurrentFormat(file.text, path);
-    QStringList lines = file.text.split(crlf);
+    text = file.text;
+    return ProjectReadResult{path, 0, QString()};
+}
+
+ProjectReadResult ProjectFiles::checkText(const QString &text, const QString &path)
+{
+    if (text.isEmpty())
+        return ProjectReadResult{path, 1, QStringLiteral("the file is empty")};
+    // Every line, also the last, ends with CR LF here.
+    int line = 0;
+    int records = 0;
+    QStringView lastLine;
+    for (qsizetype start = 0; start < text.size(); ++line) {
+        qsizetype end = text.indexOf(crlf, start);
+        if (end < 0)
+            end = text.size();
+        const QStringView current = QStringView(text).mid(start, end - start);
+        if (current.size() > kMaxLineChars)
+            return ProjectReadResult{path, line + 1,
+                                     QStringLiteral("the line holds %1 characters; a line holds at most %2")
+                                         .arg(current.size())
+                                         .arg(kMaxLineChars)};
+        if (!current.isEmpty() && !current.startsWith(QLatin1Char('!')) && ++records > kMaxRecords)
+            return ProjectReadResult{path, line + 1,
+                                     QStringLiteral("the file holds more than %1 records").arg(kMaxRecords)};
+        if (!current.trimmed().isEmpty())
+            lastLine = current;
+        start = end + 2;
+    }
+    if (text.contains(header) && lastLine.trimmed() != QLatin1String("!END"))
+        return ProjectReadResult{path, line,
+                                 QStringLiteral("the file ends before its \"!END\" line: it is incomplete")};
+
+    // The readers themselves, walking the file without the page.
+    const EditorState before = m_state;
+    m_dryRun = true;
+    ProjectReadResult result;
+    try {
+        result = readText(text, path);
+    } catch (...) {
+        m_dryRun = false;
+        m_state = before;
+        throw;
+    }
+    m_dryRun = false;
+    m_state = before;
+    return result;
+}
+
+ProjectReadResult ProjectFiles::readText(const QString &text, const QString &path)
+{
+    if (text.contains(header))
+        return readCurrentFormat(text, path);
+    QStringList lines = text.split(crlf);
     // The text ends with CR LF after its last line; that makes no line.
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     return readLegacyFormat(lines, path);
+}
+
+ProjectReadResult ProjectFiles::checkProjectFile(const QString &path)
+{
+    QString text;
+    const ProjectReadResult read = readProjectText(path, text);
+    if (!read.ok())
+        return read;
+    return checkText(text, path);
+}
+
+ProjectReadResult ProjectFiles::checkProjectBytes(const QByteArray &bytes, const QString &path)
+{
+    if (bytes.size() > kMaxFileBytes)
+        return ProjectReadResult{path, 0, QStringLiteral("the file holds more than %1 bytes").arg(kMaxFileBytes)};
+    // The same line ends as readTextFile gives.
+    QString content = fromWindows1252(bytes);
+    content.replace(crlf, QStringLiteral("\n"));
+    content.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    content.replace(QLatin1Char('\n'), crlf);
+    if (!content.isEmpty() && !content.endsWith(crlf))
+        content += crlf;
+    return checkText(content, path);
+}
+
+ProjectReadResult ProjectFiles::loadProjectFile(const QString &path)
+{
+    QString text;
+    const ProjectReadResult read = readProjectText(path, text);
+    if (!read.ok())
+        return read;
+    if (const ProjectReadResult check = checkText(text, path); !check.ok())
+        return check;
+    return readText(text, path);
 }
 
 namespace {
@@ -260,7 +377,7 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
         advanceUserFrameCount(ids);
     }
 
-    FrameBatch batch(m_document);
+    FrameBatch batch(m_document, m_dryRun);
     // Reading stops at line `position`; the frames read before it go into the page.
     auto stop = [&](int position, const QString &reason) {
         try {
@@ -283,7 +400,8 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
                                                     .arg(library));
                     m_state.buttonLibrary = libraryFolderName(m_programFolder, library);
                     batch.flush();
-                    model.refreshButtonFrames();
+                    if (!m_dryRun)
+                        model.refreshButtonFrames();
                 }
                 continue;
             }
@@ -306,7 +424,8 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
                 }
                 if (const std::optional<int> item = pageSizeItemForWidth(leadingValue(f.at(FWidth)))) {
                     batch.flush();
-                    m_host.runPageSizeItem(*item);
+                    if (!m_dryRun)
+                        m_host.runPageSizeItem(*item);
                 }
             }
 
@@ -317,7 +436,7 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
             if (id == kFrameIdPrefix)
                 id = m_state.nextUserFrameId();
             if (isUnsafeFrameId(id))
-                return stop(i, QStringLiteral("the frame id \"%1\" holds characters a frame id cannot have")
+                return stop(i, QStringLiteral("the frame id \"%1\" holds a NUL character")
                                             .arg(id));
             const QString fontFamily = decodeProjectText(f.at(FFontFamily));
 
@@ -337,7 +456,8 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
 
             if (id == QLatin1String("frame#bodyId")) {
                 const QString image = f.at(FBackgroundImage);
-                m_document.element(elementIds::bodyId)
+                if (!m_dryRun)
+                    m_document.element(elementIds::bodyId)
                     .setStyles({
                         {QStringLiteral("backgroundColor"), f.at(FBackgroundColor)},
                         {QStringLiteral("padding"), padding},
@@ -363,19 +483,19 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
             v.top = top;
             v.left = left;
             v.borderWidth = borderWidth;
-            v.borderColour = attributeText(f.at(FBorderColor));
+            v.borderColour = f.at(FBorderColor);
             v.padding = htmlStrings::numberText(padding);
-            v.fontFamily = attributeText(fontFamily);
-            v.fontWeight = attributeText(f.at(FFontWeight));
+            v.fontFamily = fontFamily;
+            v.fontWeight = f.at(FFontWeight);
             v.fontSize = fontSize;
-            v.textColour = attributeText(f.at(FColor));
+            v.textColour = f.at(FColor);
             v.textDecoration = f.at(FTextDecoration);
-            v.textAlign = attributeText(f.at(FTextAlign));
-            v.backgroundColour = attributeText(f.at(FBackgroundColor));
-            v.backgroundImage = attributeText(f.at(FBackgroundImage));
+            v.textAlign = f.at(FTextAlign);
+            v.backgroundColour = f.at(FBackgroundColor);
+            v.backgroundImage = f.at(FBackgroundImage);
             v.content = content.content;
             v.zIndex = zIndex;
-            v.visibility = attributeText(f.at(FVisibility));
+            v.visibility = f.at(FVisibility);
             v.overflow = content.overflow;
             const QString markup = htmlStrings::buildFrameMarkup(v);
             if (!markup.isEmpty())
@@ -387,8 +507,10 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
 
     try {
         batch.flush();
-        m_host.applyThumbSpecials();
-        model.fillSampleText();
+        if (!m_dryRun) {
+            m_host.applyThumbSpecials();
+            model.fillSampleText();
+        }
     } catch (const browser::DocumentError &error) {
         const int last = int(lines.size()) - 1;
         return stopped(path, batch.firstPosition() >= 0 ? batch.firstPosition() : last, error.message());

@@ -52,12 +52,37 @@ public:
     // Returns false when the project file could not be written; the writer
     // has then shown "Error creating file:" and the old file is unchanged.
     // A document that stops answering throws browser::DocumentError.
+    // A background image whose file is not an image by its content (any
+    // readable file can be named) is not copied; one message lists them all
+    // (notImagesMessage). Copies that failed are in lastSaveFailedCopies().
     bool saveProjectFile(const QString &path);
+    // The source images the last save could not copy (already reported).
+    const QStringList &lastSaveFailedCopies() const { return m_lastSaveFailedCopies; }
+    // "These files are not images and were not copied:" and the paths, one a line.
+    static QString notImagesMessage(const QStringList &paths);
 
     // Reads the project file `path` into the page, which the caller has just
-    // emptied with clearEditor. Leaves actionCount, projectPath and the window
+    // emptied with clearEditor. The whole file is read and checked first
+    // (checkProjectFile); a file that fails the check leaves the page and the
+    // editor state untouched. Leaves actionCount, projectPath and the window
     // title to the caller.
     ProjectReadResult loadProjectFile(const QString &path);
+
+    // Reads and checks the whole file as loadProjectFile would, without
+    // touching the page or the editor state: call it before emptying the
+    // page, so only a file that reads completely replaces the open project.
+    // Refuses what is not a regular file and files or lines beyond the limits
+    // below before reading them whole; an empty file, and a file of the
+    // current generation without its "!END" line, are incomplete.
+    ProjectReadResult checkProjectFile(const QString &path);
+    // The same check on a file's bytes (for tests and fuzzing); `path` only
+    // names the file and its folder.
+    ProjectReadResult checkProjectBytes(const QByteArray &bytes, const QString &path);
+
+    // Limits of a project file; docs/limits.md names them.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxLineChars = 64 * 1024;
+    static constexpr int kMaxRecords = 10000;
 
     // The current generation, from the whole file text (lines joined with
     // CR LF) and the file's path (image paths are relative to its folder).
@@ -73,6 +98,13 @@ public:
     static const QString header; // "!Lumaform Template Editor 1.1"
 
 private:
+    // The file's text (lines joined with CR LF, each ending with one), or
+    // where it stopped.
+    ProjectReadResult readProjectText(const QString &path, QString &text);
+    ProjectReadResult checkText(const QString &text, const QString &path);
+    // Dispatches to the reader of the text's generation.
+    ProjectReadResult readText(const QString &text, const QString &path);
+
     // Advances userFrameCount past the user frame numbers of the ids the
     // records will get, so a frame made after loading never reuses one.
     void advanceUserFrameCount(const QStringList &ids);
@@ -83,6 +115,9 @@ private:
     QString m_programFolder;
     double m_twipsAcross;
     double m_twipsDown;
+    QStringList m_lastSaveFailedCopies;
+    // While checking, the readers walk the file without calling the page.
+    bool m_dryRun = false;
 };
 
 } // namespace lmf::editor

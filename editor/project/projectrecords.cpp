@@ -1,6 +1,7 @@
 #include "projectrecords.h"
 
 #include "document.h"
+#include "htmlstrings.h"
 #include "templatemodel.h"
 
 #include <QRegularExpression>
@@ -20,22 +21,12 @@ QString positionName(int position)
 
 QString attributeText(const QString &value)
 {
-    if (!value.contains(QLatin1Char('&')) && !value.contains(QLatin1Char('\'')))
-        return value;
-    QString out = value;
-    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    out.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
-    return out;
+    return htmlStrings::attributeValue(htmlStrings::cssValue(value));
 }
 
 bool isUnsafeFrameId(const QString &id)
 {
-    for (QChar c : id) {
-        if (c.unicode() < 32 || c.unicode() == 127 || c == QLatin1Char('\'') || c == QLatin1Char('"')
-            || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('\\'))
-            return true;
-    }
-    return false;
+    return id.contains(QChar(0));
 }
 
 std::optional<int> userFrameNumber(const QString &id)
@@ -94,6 +85,8 @@ QString withTextStyle(const QString &markup, const QString &fontStyle, const QSt
 
 void FrameBatch::add(const QString &markup, int position)
 {
+    if (m_dryRun)
+        return;
     if (m_firstPosition < 0)
         m_firstPosition = position;
     m_markup += markup;

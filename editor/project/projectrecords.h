@@ -17,13 +17,13 @@ namespace lmf::editor::projectRecords {
 QString positionName(int position);
 
 // A style value made safe inside the frame markup's single-quoted style
-// attribute ("&" and "'" as character references); the page reads the same
-// value back.
+// attribute: sound CSS as it is, anything else as a CSS string
+// (htmlStrings::cssValue), then with character references for the markup.
 QString attributeText(const QString &value);
 
-// True when `id` could break out of the frame markup or its mouse handler:
-// quotes, "<", ">", "&", "\" or control characters. Ids the editor makes
-// never hold them.
+// True when `id` cannot be a frame id at all: it holds a NUL character, which
+// the page would turn into another character. Every other character is
+// escaped where the id enters markup or script.
 bool isUnsafeFrameId(const QString &id);
 
 // The number of a user frame id ("frame#User_Defined_Frame_12" gives 12,
@@ -55,7 +55,8 @@ QString withTextStyle(const QString &markup, const QString &fontStyle, const QSt
 class FrameBatch
 {
 public:
-    explicit FrameBatch(browser::Document &document) : m_document(document) {}
+    // A batch of a check (`dryRun`) collects nothing and never calls the page.
+    explicit FrameBatch(browser::Document &document, bool dryRun = false) : m_document(document), m_dryRun(dryRun) {}
     // The markup of one frame, from the record at `position`.
     void add(const QString &markup, int position);
     // Creates the frames added since the last flush. Throws
@@ -66,6 +67,7 @@ public:
 
 private:
     browser::Document &m_document;
+    bool m_dryRun;
     QString m_markup;
     int m_firstPosition = -1;
 };

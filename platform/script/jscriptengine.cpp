@@ -1,5 +1,7 @@
 #include "jscriptengine.h"
 
+#include <algorithm>
+
 #include "classregistry.h"
 #include "scriptingruntime.h"
 
@@ -259,8 +261,12 @@ public:
         if (id == DispIdValue) {
             if (m_value.isCallable() && (flags & (Method | PropertyGet)))
                 return callFunction(m_value, QJSValue(), args);
-            if ((flags & PropertyGet) && args.empty())
-                return Variant(m_value.toString());
+            if ((flags & PropertyGet) && args.empty()) {
+                auto text = m_engine->textOf(m_value);
+                if (!text)
+                    return text.error();
+                return Variant(text.value());
+            }
             return Error::vb(err::NoSuchMember);
         }
         if (id < 1 || size_t(id) > m_names.size())
@@ -355,7 +361,63 @@ JScriptEngine::JScriptEngine() : m_js(std::make_unique<QJSEngine>())
     m_unwrap = helpers.property(QStringLiteral("unwrap"));
     m_makeError = helpers.property(QStringLiteral("makeError"));
     m_invoke = helpers.property(QStringLiteral("callForNative"));
-    Q_ASSERT(m_wrap.isCallable() && m_unwrap.isCallable() && m_makeError.isCallable() && m_invoke.isCallable());
+    m_textOf = helpers.property(QStringLiteral("textOf"));
+    Q_ASSERT(m_wrap.isCallable() && m_unwrap.isCallable() && m_makeError.isCallable() && m_invoke.isCallable()
+             && m_textOf.isCallable());
+
+    // Every function the global object holds before a script runs is the
+    // engine's or the host's own (built-ins are not enumerable, hence the
+    // script asking for all names).
+    const QJSValue global = m_js->globalObject();
+    const QJSValue names = m_js->evaluate(QStringLiteral("Object.getOwnPropertyNames(Function('return this')())"));
+    const quint32 count = names.property(QStringLiteral("length")).toUInt();
+    for (quint32 i = 0; i < count; ++i) {
+        const QJSValue value = global.property(names.property(i).toString());
+        if (value.isCallable())
+            m_builtins.push_back(value);
+    }
+}
+
+bool JScriptEngine::definesFunction(const QString &name)
+{
+    if (m_closed)
+        return false;
+    const QJSValue global = m_js->globalObject();
+    QString found = global.hasProperty(name) ? name : QString();
+    if (found.isEmpty()) {
+        const QJSValue names = m_js->evaluate(QStringLiteral("Object.getOwnPropertyNames(Function('return this')())"));
+        const quint32 count = names.property(QStringLiteral("length")).toUInt();
+        for (quint32 i = 0; i < count && found.isEmpty(); ++i) {
+            const QString candidate = names.property(i).toString();
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+                found = candidate;
+        }
+    }
+    if (found.isEmpty() || m_namedItems.contains(found, Qt::CaseInsensitive))
+        return false;
+    const QJSValue value = global.property(found);
+    if (!value.isCallable() || !m_unwrap.call({value}).isUndefined())
+        return false;
+    return std::none_of(m_builtins.begin(), m_builtins.end(),
+                        [&](const QJSValue &builtin) { return builtin.strictlyEquals(value); });
+}
+
+Result<QString> JScriptEngine::textOf(const QJSValue &value) const
+{
+    const QJSValue outcome = m_textOf.call({value});
+    if (m_js->hasError())
+        m_js->catchError();
+    if (m_interrupted || m_js->isInterrupted())
+        return interruptedError();
+    if (outcome.hasOwnProperty(QStringLiteral("text")))
+        return outcome.property(QStringLiteral("text")).toString();
+    Error e = Error::vb(err::OutOfMemory);
+    const QJSValue thrown = outcome.property(QStringLiteral("thrown"));
+    // What the script's toString threw, when it is plain text.
+    e.description = thrown.isString() ? thrown.toString() : QStringLiteral("Out of memory");
+    if (thrown.isError() && thrown.property(QStringLiteral("message")).isString())
+        e.description = thrown.property(QStringLiteral("message")).toString();
+    return e;
 }
 
 JScriptEngine::~JScriptEngine()
@@ -372,6 +434,7 @@ void JScriptEngine::addNamedItem(const QString &name, DispatchPtr object)
 {
     if (m_closed)
         return;
+    m_namedItems.append(name);
     m_js->globalObject().setProperty(name, toScriptValue(Variant(std::move(object))));
 }
 
@@ -408,7 +471,7 @@ Result<Variant> JScriptEngine::call(const QString &name, std::span<const Variant
     if (isInterrupted())
         return interruptedError();
     const auto id = global->idOfName(name);
-    if (!id || !(global->memberKinds(*id) & Method)) {
+    if (!id || !(global->memberKinds(*id) & Method) || !definesFunction(name)) {
         Error e;
         e.number = kUndefinedError;
         e.description = QStringLiteral("'%1' is undefined").arg(name);
@@ -596,7 +659,9 @@ Error JScriptEngine::errorFromException(const QJSValue &exception, const QString
 {
     Error e;
     if (exception.isError()) {
-        e.description = exception.property(QStringLiteral("message")).toString();
+        // An error may hold itself as its message: the text helper stops there.
+        const QJSValue message = exception.property(QStringLiteral("message"));
+        e.description = message.isString() ? message.toString() : textOf(message).valueOr(QString());
         const QJSValue number = exception.property(QStringLiteral("number"));
         if (number.isNumber()) {
             e.number = int32_t(number.toInt());
@@ -615,7 +680,7 @@ Error JScriptEngine::errorFromException(const QJSValue &exception, const QString
         e.line = exception.property(QStringLiteral("lineNumber")).toInt();
     } else {
         e.number = kUncaughtError;
-        e.description = exception.toString();
+        e.description = exception.isString() ? exception.toString() : textOf(exception).valueOr(QString());
         e.source = QStringLiteral("JScript runtime error");
     }
     // Entries read "function:line:column:file".

@@ -52,6 +52,10 @@ public:
     void addNamedItem(const QString &name, DispatchPtr object) override;
     Result<void> run(const QString &code, const QString &sourceName = {}) override;
     DispatchPtr globalObject() override;
+    // Only functions the script's own code made: never one of the engine's
+    // built-ins (eval, Function, the host's ActiveXObject), not even under
+    // another global name, nor a named item.
+    bool definesFunction(const QString &name) override;
     Result<Variant> call(const QString &name, std::span<const Variant> args) override;
     using ScriptEngine::call;
     void interrupt() override;
@@ -69,6 +73,10 @@ public:
     // clears it); ok when there was none.
     Result<QJSValue> takeResult(const QJSValue &value, const QStringList *stackTrace = nullptr);
     void track(const std::shared_ptr<JsObjectDispatch> &object);
+    // A value's text as native code needs it: cycles give the empty text,
+    // the length is bounded, and what the script's own toString throws (or
+    // an interrupt) comes back as the error.
+    Result<QString> textOf(const QJSValue &value) const;
     // Calls a script function for native code; anything it throws, Error
     // object or not, comes back as the error.
     Result<QJSValue> callScriptFunction(const QJSValue &function, const QJSValue &self,
@@ -83,6 +91,10 @@ private:
     QJSValue m_unwrap;
     QJSValue m_makeError;
     QJSValue m_invoke;
+    QJSValue m_textOf;
+    // The global functions before any script ran, and the named items.
+    std::vector<QJSValue> m_builtins;
+    QStringList m_namedItems;
     std::shared_ptr<JsObjectDispatch> m_global;
     std::vector<std::weak_ptr<JsObjectDispatch>> m_objects;
     std::atomic<bool> m_interrupted{false};

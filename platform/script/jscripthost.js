@@ -6,6 +6,8 @@
 (function (host) {
     'use strict';
     const METHOD = 1, PROPERTYGET = 2;
+    // Taken before the newer globals leave the global object (see below).
+    const ProxyType = Proxy, MapType = Map, toPrimitive = Symbol.toPrimitive;
     const handles = new WeakMap(); // proxy -> native handle
 
     // An error raised by a native member: its line is that of the script
@@ -62,11 +64,11 @@
     function wrap(h, callable) {
         // Per object cache: name -> dispatch id (a property read at once) or
         // a function that calls the method.
-        const members = new Map();
-        const proxy = new Proxy(callable ? function () {} : {}, {
+        const members = new MapType();
+        const proxy = new ProxyType(callable ? function () {} : {}, {
             get(target, name) {
                 if (typeof name !== 'string') {
-                    if (name === Symbol.toPrimitive)
+                    if (name === toPrimitive)
                         return function () { return h.primitive(); };
                     return undefined;
                 }
@@ -171,5 +173,94 @@
         }
     }
 
-    return { wrap: wrap, unwrap: unwrap, makeError: makeError, callForNative: callForNative };
+    // A value's text for native code: arrays element by element and errors
+    // by name and message, each object once (a value that holds itself gives
+    // the empty text where it recurs), and never more than MAX_TEXT
+    // characters. Other objects give their own toString, which the engine's
+    // interrupt still stops.
+    const MAX_TEXT = 16 * 1024 * 1024;
+    const isArray = Array.isArray, ErrorType = Error, StringType = String;
+    function textOf(value) {
+        const seen = [];
+        let total = 0;
+        function grow(text) {
+            total += text.length;
+            if (total > MAX_TEXT)
+                throw new RangeError('Out of memory');
+            return text;
+        }
+        function text(v) {
+            if (v === null || v === undefined)
+                return '';
+            if (typeof v !== 'object' && typeof v !== 'function')
+                return grow(StringType(v));
+            if (seen.indexOf(v) >= 0)
+                return '';
+            if (handles.has(v))
+                return grow(StringType(v));
+            seen.push(v);
+            try {
+                if (isArray(v)) {
+                    let out = '';
+                    const n = v.length;
+                    for (let i = 0; i < n; i++)
+                        out += (i ? grow(',') : '') + text(v[i]);
+                    return out;
+                }
+                if (v instanceof ErrorType) {
+                    const name = text(v.name);
+                    const message = text(v.message);
+                    return !message ? name : !name ? message : name + ': ' + message;
+                }
+                return grow(StringType(v));
+            } finally {
+                seen.pop();
+            }
+        }
+        try {
+            return { text: text(value) };
+        } catch (e) {
+            return { thrown: e };
+        }
+    }
+
+    // Globals of the newer language that scripts of this engine's dialect
+    // never used, and that let a script end the whole process from inside
+    // the engine (allocations it cannot survive, crashes in its own code):
+    // they leave the global object. docs/limits.md lists them.
+    [
+        'WeakMap', 'WeakSet', 'WeakRef', 'FinalizationRegistry', 'Proxy', 'Reflect', 'Symbol',
+        'ArrayBuffer', 'SharedArrayBuffer', 'DataView', 'Atomics',
+        'Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array',
+        'Uint32Array', 'Float32Array', 'Float64Array', 'BigInt64Array', 'BigUint64Array'
+    ].forEach(function (name) { delete g[name]; });
+    delete String.prototype.padStart;
+    delete String.prototype.padEnd;
+
+    // The engine compiles a pattern by recursion: one nested some hundred
+    // thousand groups deep ends the process. Patterns made at run time are
+    // checked first; the constructor keeps its prototype and its statics
+    // (RegExp.$1) through the original.
+    const RegExpType = RegExp;
+    const MAX_REGEXP_DEPTH = 1000;
+    function RegExpChecked(pattern, flags) {
+        if (typeof pattern === 'string') {
+            let depth = 0;
+            for (let i = 0; i < pattern.length; i++) {
+                const c = pattern.charCodeAt(i);
+                if (c === 92)
+                    i++;
+                else if (c === 40 && ++depth > MAX_REGEXP_DEPTH)
+                    throw makeError(-2146823271, 'Regular expression nested too deeply');
+                else if (c === 41)
+                    depth--;
+            }
+        }
+        return new RegExpType(pattern, flags);
+    }
+    RegExpChecked.prototype = RegExpType.prototype;
+    Object.setPrototypeOf(RegExpChecked, RegExpType);
+    g.RegExp = RegExpChecked;
+
+    return { wrap: wrap, unwrap: unwrap, makeError: makeError, callForNative: callForNative, textOf: textOf };
 })

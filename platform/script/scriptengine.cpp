@@ -38,6 +38,17 @@ Factories &factories()
 
 ScriptEngine::~ScriptEngine() = default;
 
+bool ScriptEngine::definesFunction(const QString &name)
+{
+    // Engines whose global object lists only the script's own procedures
+    // (VBScript) answer from it; others override this.
+    const DispatchPtr global = globalObject();
+    if (!global)
+        return false;
+    const auto id = global->idOfName(name);
+    return id && (global->memberKinds(*id) & automation::Method);
+}
+
 Result<Variant> ScriptEngine::call(const QString &name, std::initializer_list<Variant> args)
 {
     return call(name, std::span<const Variant>(args.begin(), args.size()));

@@ -66,6 +66,12 @@ public:
     // fail. nullptr when the engine has no global object (closed).
     virtual DispatchPtr globalObject() = 0;
 
+    // True when `name` (found as globalObject() finds it) is a function the
+    // script's own code defined: never a built-in of the language (eval,
+    // Function, Execute) nor a named item. Callers that take a function name
+    // from outside (a command line, a request) call only such functions.
+    virtual bool definesFunction(const QString &name);
+
     // Calls the global function `name` with the arguments. Error 438 (as the
     // engine words it) when there is no such function.
     virtual Result<Variant> call(const QString &name, std::span<const Variant> args) = 0;

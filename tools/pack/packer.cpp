@@ -1,10 +1,15 @@
 #include "packer.h"
 
 #include "archivewriter.h"
+#include "archivekey.h"
 #include "contentarchive.h"
 #include "filemeta.h"
+#include "pkcipher.h"
 #include "resourceblock.h"
 #include "resourceblockwriter.h"
+#include "streamcodec.h"
+
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +24,8 @@
 #include <iterator>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace lmf::pack {
 
@@ -43,19 +50,55 @@ const char *kUsage =
     "  corvalin_pack add PROGRAM TYPE NAME FILE [-o OUTPUT_PROGRAM]\n"
     "  corvalin_pack --help | --version\n";
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path)
+// Why a file could not be read whole, or the empty text.
+std::string g_readError;
+
+// Reads a regular file whole. Its type and size come from stat first: a
+// folder, device or FIFO is refused by name (a folder's size would read as
+// 2^63), and so is a file beyond `maxBytes`, before anything is read.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path, std::uint64_t maxBytes = kMaxFileBytes)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
+    g_readError.clear();
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0) {
+        g_readError = std::strerror(errno);
         return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0)
+    }
+    if (S_ISDIR(info.st_mode)) {
+        g_readError = "it is a folder, not a file";
         return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char *>(bytes.data()), size))
+    }
+    if (!S_ISREG(info.st_mode)) {
+        g_readError = "it is not a regular file (a device, FIFO or socket)";
         return std::nullopt;
+    }
+    if (std::uint64_t(info.st_size) > maxBytes) {
+        g_readError = "it holds " + std::to_string(info.st_size) + " bytes; at most " + std::to_string(maxBytes)
+                      + " are read";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        g_readError = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+    } catch (const std::bad_alloc &) {
+        g_readError = "not enough memory for " + std::to_string(info.st_size) + " bytes";
+        return std::nullopt;
+    }
+    if (!in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(bytes.size()))) {
+        g_readError = "it could not be read whole";
+        return std::nullopt;
+    }
     return bytes;
+}
+
+std::string readFailure(const std::string &what, const std::string &path)
+{
+    return "cannot read " + what + path + (g_readError.empty() ? std::string() : ": " + g_readError);
 }
 
 struct SourceFile
@@ -78,7 +121,13 @@ bool collectFiles(const fs::path &folder, std::vector<SourceFile> &files, std::o
             continue;
         std::string name = item.path().lexically_relative(folder).generic_string();
         std::replace(name.begin(), name.end(), '/', '\\');
-        files.push_back({item.path(), std::move(name), item.file_size(typeError)});
+        const std::uint64_t size = item.file_size(typeError);
+        if (size > kMaxEntryBytes) {
+            err << kTool << "cannot pack " << item.path().string() << ": it holds " << size
+                << " bytes; an archive entry holds at most " << kMaxEntryBytes << "\n";
+            return false;
+        }
+        files.push_back({item.path(), std::move(name), size});
     }
     if (ec) {
         err << kTool << "cannot read the folder " << folder.string() << ": " << ec.message() << "\n";
@@ -217,7 +266,7 @@ bool loadProgramImage(const std::string &path, const char *what, ProgramImage &i
 {
     auto bytes = readWholeFile(path);
     if (!bytes) {
-        err << kTool << "cannot read the " << what << " " << path << "\n";
+        err << kTool << readFailure(std::string("the ") + what + " ", path) << "\n";
         return false;
     }
     image.bytes = std::move(*bytes);
@@ -337,7 +386,7 @@ int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err
         FileTimes times;
         const auto bytes = readWholeFile(file.path);
         if (!bytes || !readFileTimes(file.path.string(), times)) {
-            err << kTool << "cannot read " << file.path.string() << "\n";
+            err << kTool << readFailure("", file.path.string()) << "\n";
             return 1;
         }
         const archive::ArchiveFileInfo info{file.name, times.creationTime, times.lastWriteTime,
@@ -443,31 +492,165 @@ std::string extractionPath(const std::string &folder, const std::string &entryNa
     return path == fs::path(folder) ? std::string() : path.string();
 }
 
+namespace {
+
+// A file descriptor that closes itself.
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    Fd(Fd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd &operator=(Fd &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// The parts of an entry name between "\" and "/" (extractionPath has
+// checked that none of them leaves the folder).
+std::vector<std::string> nameParts(const std::string &entryName)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : entryName) {
+        if (c == '\\' || c == '/') {
+            if (!part.empty())
+                parts.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(std::move(part));
+    return parts;
+}
+
+// Opens (making it when missing) the folder of an entry below `root`,
+// one step at a time and never through a link, so a link planted inside the
+// target folder cannot lead the extraction outside it.
+Fd openEntryFolder(int root, const std::vector<std::string> &parts, std::string &error)
+{
+    Fd folder(::dup(root));
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        int fd = ::openat(folder.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            if (::mkdirat(folder.get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+                error = "cannot make the folder " + parts[i] + ": " + std::strerror(errno);
+                return Fd();
+            }
+            fd = ::openat(folder.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            error = errno == ELOOP || errno == ENOTDIR ? parts[i] + " is a link or a file, not a folder; it is not followed"
+                                                        : "cannot open the folder " + parts[i] + ": " + std::strerror(errno);
+            return Fd();
+        }
+        folder = Fd(fd);
+    }
+    return folder;
+}
+
+// Writes one file under a temporary name in `folder` and renames it over
+// `name` once it is complete: a failure never leaves a cut file under the
+// final name, and an existing link is replaced, never followed.
+bool writeEntryFile(int folder, const std::string &name, std::span<const std::uint8_t> data, mode_t mode,
+                    const timespec &lastWrite, std::string &error)
+{
+    std::string temp;
+    Fd fd;
+    for (unsigned attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
+        temp = "." + name.substr(0, 200) + ".part" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+        fd = Fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.get() < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd.get() < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    auto fail = [&](int code) {
+        error = std::strerror(code);
+        ::unlinkat(folder, temp.c_str(), 0);
+        return false;
+    };
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : EIO);
+        done += std::size_t(n);
+    }
+    const timespec times[2] = {lastWrite, lastWrite};
+    if (::fsync(fd.get()) != 0 || ::fchmod(fd.get(), mode) != 0 || ::futimens(fd.get(), times) != 0)
+        return fail(errno);
+    if (::close(fd.release()) != 0)
+        return fail(errno);
+    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0)
+        return fail(errno);
+    return true;
+}
+
+} // namespace
+
 int extractCommand(const std::string &program, const std::string &folder, bool overwrite, std::ostream &out,
                    std::ostream &err)
 {
     OpenedProgram opened;
     if (!openProgram(program, opened, err))
         return 1;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // The folder the user named may itself be a link; nothing below it is followed.
+    const Fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.get() < 0) {
+        err << kTool << "cannot open the folder " << folder << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
     const mode_t mask = currentUmask();
     int status = 0;
     std::uint32_t written = 0;
     for (std::uint32_t i = 0; i < opened.archive.entryCount(); ++i) {
         const auto entry = opened.archive.entry(i);
         const std::string path = extractionPath(folder, entry->name);
-        if (path.empty()) {
+        const std::vector<std::string> parts = nameParts(entry->name);
+        if (path.empty() || parts.empty()) {
             err << kTool << "skipped " << entry->name << ": the name leads outside the folder\n";
             status = 1;
             continue;
         }
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(path, ec))) {
+        std::string error;
+        const Fd entryFolder = openEntryFolder(root.get(), parts, error);
+        if (entryFolder.get() < 0) {
+            err << kTool << "skipped " << entry->name << ": " << error << "\n";
+            status = 1;
+            continue;
+        }
+        struct stat existing{};
+        if (::fstatat(entryFolder.get(), parts.back().c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             if (!overwrite) {
                 err << kTool << "skipped " << entry->name << ": " << path << " exists (--overwrite replaces it)\n";
                 status = 1;
                 continue;
             }
-            fs::remove(path, ec);
+            if (S_ISDIR(existing.st_mode)) {
+                err << kTool << "skipped " << entry->name << ": " << path << " is a folder\n";
+                status = 1;
+                continue;
+            }
         }
         auto data = opened.archive.decodeEntry(i);
         if (!data) {
@@ -475,28 +658,82 @@ int extractCommand(const std::string &program, const std::string &folder, bool o
             status = 1;
             continue;
         }
-        fs::create_directories(fs::path(path).parent_path(), ec);
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(data->c_str(), std::streamsize(data->size()));
-        file.close();
-        if (!file) {
-            err << kTool << "cannot write " << path << "\n";
+        // Linux keeps no settable creation time; access and write time take the entry's last write time.
+        if (!writeEntryFile(entryFolder.get(), parts.back(), data->bytes(),
+                            modeFromAttributes(entry->attributes, mask), unixFromFileTime(entry->lastWriteTime),
+                            error)) {
+            err << kTool << "cannot write " << path << ": " << error << "\n";
             status = 1;
             continue;
-        }
-        // Linux keeps no settable creation time; access and write time take the entry's last write time.
-        const timespec lastWrite = unixFromFileTime(entry->lastWriteTime);
-        const timespec times[2] = {lastWrite, lastWrite};
-        if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0
-            || ::chmod(path.c_str(), modeFromAttributes(entry->attributes, mask)) != 0) {
-            err << kTool << "cannot set the time or permissions of " << path << ": " << std::strerror(errno) << "\n";
-            status = 1;
         }
         ++written;
     }
     out << "extracted " << written << " of " << opened.archive.entryCount() << " files into " << folder << "\n";
     return status;
 }
+
+namespace {
+
+// Deciphers and inflates one entry through a fixed buffer, counting what it
+// gives: the same verdict as decoding it whole (a stream that ends early
+// passes, one that gives more than `size` bytes or is damaged fails), in
+// bounded memory. Empty on success, else the reason.
+std::string checkStream(std::span<const std::uint8_t> encoded, std::uint32_t size)
+{
+    if (size > encoded.size() * archive::kMaxDeflateExpansion + archive::kExpansionSlack)
+        return "the decoded size " + std::to_string(size) + " is more than " + std::to_string(encoded.size())
+               + " compressed bytes can hold";
+    z_stream zs{};
+    if (const int rc = inflateInit2(&zs, -MAX_WBITS); rc != Z_OK)
+        return "cannot start the decompressor: " + archive::zlibResultText(rc);
+    struct End {
+        z_stream &zs;
+        ~End() { inflateEnd(&zs); }
+    } end{zs};
+    archive::PkCipher cipher(archive::entryKey());
+    std::vector<std::uint8_t> input(archive::kInputBlockSize);
+    std::vector<std::uint8_t> output(kVerifyBufferBytes);
+    std::size_t consumed = 0;
+    std::uint64_t produced = 0;
+    for (;;) {
+        if (zs.avail_in == 0) {
+            const std::size_t chunk = std::min(input.size(), encoded.size() - consumed);
+            if (chunk == 0)
+                break; // all input used: a short stream leaves zeros, as the host reads it
+            std::memcpy(input.data(), encoded.data() + consumed, chunk);
+            cipher.decipher(input.data(), chunk);
+            consumed += chunk;
+            zs.next_in = input.data();
+            zs.avail_in = uInt(chunk);
+        }
+        zs.next_out = output.data();
+        zs.avail_out = uInt(output.size());
+        const int rc = inflate(&zs, Z_SYNC_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            return "cannot decompress: " + archive::zlibResultText(rc);
+        produced += output.size() - zs.avail_out;
+        if (produced > size)
+            return "the stream holds more than " + std::to_string(size) + " bytes";
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc == Z_BUF_ERROR && zs.avail_in != 0)
+            return "cannot decompress: " + archive::zlibResultText(rc);
+    }
+    // Output zlib still holds once the input is used up counts too.
+    for (;;) {
+        zs.next_out = output.data();
+        zs.avail_out = uInt(output.size());
+        const int rc = inflate(&zs, Z_SYNC_FLUSH);
+        produced += output.size() - zs.avail_out;
+        if (produced > size)
+            return "the stream holds more than " + std::to_string(size) + " bytes";
+        if (rc != Z_OK || zs.avail_out != 0)
+            break;
+    }
+    return {};
+}
+
+} // namespace
 
 int verifyCommand(const std::string &program, std::ostream &out, std::ostream &err)
 {
@@ -507,10 +744,47 @@ int verifyCommand(const std::string &program, std::ostream &out, std::ostream &e
         err << kTool << program << " has changed since it was packed (its integrity stamp does not match)\n";
         return 1;
     }
+    const auto data = opened.block.resource(ContentArchive::kResourceType, ContentArchive::kDataResource);
+    if (!data) {
+        err << kTool << program << " holds no archive data\n";
+        return 1;
+    }
+    // Sizes and overlaps first: a damaged directory must not make the decoder
+    // run through the same bytes again and again.
+    struct Extent {
+        std::uint64_t begin;
+        std::uint64_t end;
+        std::uint32_t index;
+    };
+    std::vector<Extent> extents;
     for (std::uint32_t i = 0; i < opened.archive.entryCount(); ++i) {
-        auto data = opened.archive.decodeEntry(i);
-        if (!data) {
-            err << kTool << "the entry " << opened.archive.entry(i)->name << " is damaged: " << data.error() << "\n";
+        const auto entry = opened.archive.entry(i);
+        const std::uint64_t end = std::uint64_t(entry->offset) + entry->storedSize;
+        if (end > data->size()) {
+            err << kTool << "the entry " << entry->name << " is damaged: it lies outside the archive data\n";
+            return 1;
+        }
+        if (entry->size > std::uint64_t(entry->storedSize) * archive::kMaxDeflateExpansion + archive::kExpansionSlack) {
+            err << kTool << "the entry " << entry->name << " is damaged: " << entry->storedSize
+                << " stored bytes cannot hold " << entry->size << " bytes\n";
+            return 1;
+        }
+        if (entry->storedSize > 0)
+            extents.push_back({entry->offset, end, i});
+    }
+    std::sort(extents.begin(), extents.end(), [](const Extent &a, const Extent &b) { return a.begin < b.begin; });
+    for (std::size_t k = 1; k < extents.size(); ++k) {
+        if (extents[k].begin < extents[k - 1].end) {
+            err << kTool << "the archive is damaged: the entries " << opened.archive.entry(extents[k - 1].index)->name
+                << " and " << opened.archive.entry(extents[k].index)->name << " overlap\n";
+            return 1;
+        }
+    }
+    for (std::uint32_t i = 0; i < opened.archive.entryCount(); ++i) {
+        const auto entry = opened.archive.entry(i);
+        if (const std::string problem = checkStream(data->subspan(entry->offset, entry->storedSize), entry->size);
+            !problem.empty()) {
+            err << kTool << "the entry " << entry->name << " is damaged: " << problem << "\n";
             return 1;
         }
     }
@@ -547,9 +821,9 @@ int addResourceCommand(const std::string &program, const std::string &type, cons
         err << kTool << "a resource type and name must not be empty\n";
         return 2;
     }
-    const auto bytes = readWholeFile(file);
+    const auto bytes = readWholeFile(file, kMaxEntryBytes);
     if (!bytes) {
-        err << kTool << "cannot read " << file << "\n";
+        err << kTool << readFailure("", file) << "\n";
         return 1;
     }
     ProgramImage image;

@@ -7,6 +7,15 @@
 
 namespace lmf::pack {
 
+// Limits; docs/limits.md names them. A program or resource file is read
+// whole, so it must fit in memory: a larger one is refused before reading.
+inline constexpr std::uint64_t kMaxFileBytes = 8ull << 30;
+// An archive entry and a resource record their sizes in 32 bits.
+inline constexpr std::uint64_t kMaxEntryBytes = 0xffffffffull;
+// `verify` decodes an entry through a buffer of this size, never the whole
+// entry at once.
+inline constexpr std::size_t kVerifyBufferBytes = 64 * 1024;
+
 // Folders this large show progress while they are packed.
 inline constexpr std::uint64_t kProgressMinBytes = 16ull << 20;
 inline constexpr std::size_t kProgressMinFiles = 500;

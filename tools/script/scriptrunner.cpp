@@ -17,6 +17,8 @@
 #include <ostream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace lmf::scriptrunner {
 
 using namespace automation;
@@ -34,20 +36,21 @@ const char kUsage[] =
     "argument (the empty text when ARGUMENT is left out) and prints its result.\n"
     "\n"
     "Options (before FILE; \"--\" ends them):\n"
-    "  --timeout SECONDS  stop the script after SECONDS (decimals allowed)\n"
+    "  --timeout SECONDS  stop the script after SECONDS (decimals allowed; 60 when\n"
+    "                     not given, 0 for no limit)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 done; 1 the script failed to parse, raised an error or\n"
     "returned a value without text; 2 bad command line, missing file or unknown\n"
-    "function; 3 stopped by --timeout.\n";
+    "function; 3 stopped by the time limit, whatever the script catches.\n";
 
 struct Options
 {
     QString file;
     std::optional<QString> function;
     QString argument;
-    double timeoutSeconds = 0; // 0: no limit
+    double timeoutSeconds = kDefaultTimeoutSeconds; // 0: no limit
 };
 
 void writeLine(std::ostream &stream, const QString &text)
@@ -98,8 +101,8 @@ std::optional<int> parseArgs(const QStringList &args, Options &options, std::ost
             bool ok = false;
             const double seconds = value.toDouble(&ok);
             // A day is far beyond any script worth waiting for, and keeps the
-            // duration arithmetic in range.
-            if (!ok || !(seconds > 0) || seconds > 86400) {
+            // duration arithmetic in range; 0 means no limit.
+            if (!ok || !(seconds >= 0) || seconds > 86400) {
                 fail(err, QStringLiteral("--timeout: not a number of seconds between 0 and 86400: %1").arg(value));
                 return ExitUsage;
             }
@@ -126,10 +129,14 @@ std::optional<int> parseArgs(const QStringList &args, Options &options, std::ost
 }
 
 // Interrupts the engine when the time is up; stops waiting when destroyed.
+// A script can catch the interrupt and go on (a catch that calls again), or
+// be inside code that never checks for it: when the engine has not returned
+// kTimeoutGraceSeconds after the interrupt, the watchdog writes `message`
+// and ends the process with ExitTimeout itself.
 class Watchdog
 {
 public:
-    Watchdog(script::ScriptEngine &engine, double seconds)
+    Watchdog(script::ScriptEngine &engine, double seconds, QByteArray message) : m_message(std::move(message))
     {
         if (seconds <= 0)
             return;
@@ -140,6 +147,11 @@ public:
                 return;
             m_fired = true;
             engine.interrupt();
+            if (m_cv.wait_for(lock, std::chrono::duration<double>(kTimeoutGraceSeconds), [this] { return m_stopped; }))
+                return;
+            const QByteArray line = m_message + '\n';
+            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+            ::_exit(ExitTimeout);
         });
     }
     ~Watchdog()
@@ -155,6 +167,7 @@ public:
     bool fired() const { return m_fired; }
 
 private:
+    QByteArray m_message;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_stopped = false;
@@ -177,15 +190,6 @@ QString describeError(const QString &file, const Error &e, bool vbscript)
         description = QStringLiteral("%1 %2: %3").arg(source, number, description);
     }
     return where + QStringLiteral(": ") + description;
-}
-
-bool hasFunction(script::ScriptEngine &engine, const QString &name)
-{
-    const DispatchPtr global = engine.globalObject();
-    if (!global)
-        return false;
-    const auto id = global->idOfName(name);
-    return id && (global->memberKinds(*id) & Method);
 }
 
 // The engine's own "no such function" answer: an error of the function's
@@ -232,45 +236,63 @@ int runTool(const QStringList &args, std::ostream &out, std::ostream &err)
     engine->addNamedItem(QStringLiteral("external"), createRunnerExternal());
 
     // Declared after the engine, so it stops before the engine goes away.
-    Watchdog watchdog(*engine, options.timeoutSeconds);
+    const QString timeoutMessage = QLatin1String(kProgram) + QStringLiteral(": ")
+                                   + QStringLiteral("%1: stopped after %2 seconds (--timeout)")
+                                         .arg(file, QString::number(options.timeoutSeconds));
+    Watchdog watchdog(*engine, options.timeoutSeconds, timeoutMessage.toUtf8());
     auto timedOut = [&] {
-        fail(err, QStringLiteral("%1: stopped after %2 seconds (--timeout)").arg(file, QString::number(options.timeoutSeconds)));
+        writeLine(err, timeoutMessage);
         return ExitTimeout;
     };
-
-    // No source name: the engines would add it to the description again.
-    if (auto ran = engine->run(code); !ran) {
-        if (watchdog.fired())
-            return timedOut();
-        writeLine(err, describeError(file, ran.error(), vbscript));
+    auto outOfMemory = [&] {
+        Error e = Error::vb(err::OutOfMemory);
+        e.description = QStringLiteral("Out of memory");
+        writeLine(err, describeError(file, e, vbscript));
         return ExitScriptError;
-    }
-    if (!options.function)
-        return ExitOk;
+    };
 
-    const QString &function = *options.function;
-    if (!hasFunction(*engine, function)) {
-        fail(err, QStringLiteral("%1 has no function %2").arg(file, function));
-        return ExitUsage;
-    }
-    auto result = engine->call(function, {Variant(options.argument)});
-    if (!result) {
+    try {
+        // No source name: the engines would add it to the description again.
+        const auto ran = engine->run(code);
         if (watchdog.fired())
             return timedOut();
-        if (isUnknownFunctionError(result.error())) {
+        if (!ran) {
+            writeLine(err, describeError(file, ran.error(), vbscript));
+            return ExitScriptError;
+        }
+        if (!options.function)
+            return ExitOk;
+
+        const QString &function = *options.function;
+        // Only what the script itself defines: never a built-in such as eval.
+        if (!engine->definesFunction(function)) {
             fail(err, QStringLiteral("%1 has no function %2").arg(file, function));
             return ExitUsage;
         }
-        writeLine(err, describeError(file, result.error(), vbscript));
-        return ExitScriptError;
+        auto result = engine->call(function, {Variant(options.argument)});
+        if (watchdog.fired())
+            return timedOut();
+        if (!result) {
+            if (isUnknownFunctionError(result.error())) {
+                fail(err, QStringLiteral("%1 has no function %2").arg(file, function));
+                return ExitUsage;
+            }
+            writeLine(err, describeError(file, result.error(), vbscript));
+            return ExitScriptError;
+        }
+        // The text of an object runs script code (its toString) under the same limit.
+        auto text = resultText(result.value(), language);
+        if (watchdog.fired())
+            return timedOut();
+        if (!text) {
+            fail(err, QStringLiteral("%1: the result of %2 has no text: %3").arg(file, function, text.error().description));
+            return ExitScriptError;
+        }
+        writeLine(out, text.value());
+        return ExitOk;
+    } catch (const std::bad_alloc &) {
+        return outOfMemory();
     }
-    auto text = resultText(result.value(), language);
-    if (!text) {
-        fail(err, QStringLiteral("%1: the result of %2 has no text: %3").arg(file, function, text.error().description));
-        return ExitScriptError;
-    }
-    writeLine(out, text.value());
-    return ExitOk;
 }
 
 } // namespace lmf::scriptrunner

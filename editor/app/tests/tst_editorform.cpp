@@ -344,13 +344,14 @@ TEST_F(EditorFormTest, SaveAsAndOpenKeepPathAndTitle)
     EXPECT_EQ(form.state().selectedId, "bodyId");
 }
 
-TEST_F(EditorFormTest, AFailedOpenLeavesNoPathToOverwrite)
+TEST_F(EditorFormTest, AFailedOpenKeepsTheOpenProject)
 {
     QTemporaryDir work;
     const QString good = copyProject(work.path(), QStringLiteral("good.tpr"));
     dialogs.queuePath(good);
     form.openProject();
     ASSERT_EQ(form.state().projectPath, good);
+    const QString title = form.windowTitle();
 
     // The seventh record is damaged: reading stops there, with a message.
     QFile file(copyProject(work.path(), QStringLiteral("damaged.tpr")));
@@ -364,9 +365,10 @@ TEST_F(EditorFormTest, AFailedOpenLeavesNoPathToOverwrite)
     form.openProject();
     EXPECT_TRUE(dialogs.messages().last().contains(file.fileName()));
     EXPECT_TRUE(dialogs.messages().last().contains(QLatin1String("Line 7")));
-    EXPECT_TRUE(form.state().projectPath.isEmpty());
-    EXPECT_EQ(form.windowTitle(), "Lumaform Template Editor");
-    EXPECT_TRUE(form.browser().document().hasExactId(QStringLiteral("frame#Portal_Branding")) == false);
+    // The whole file is checked first: the open project stays, title and all.
+    EXPECT_EQ(form.state().projectPath, good);
+    EXPECT_EQ(form.windowTitle(), title);
+    EXPECT_TRUE(form.browser().document().hasExactId(QStringLiteral("frame#Portal_Branding")));
     EXPECT_TRUE(form.browser().document().hasExactId(QStringLiteral("frame#Sub_Heading_Text")));
 }
 

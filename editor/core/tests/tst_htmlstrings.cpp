@@ -119,7 +119,7 @@ TEST(FrameMarkup, DeclarationsAppearOnlyUnderTheirConditions)
              v.textDecoration = QStringLiteral("underline");
              v.textAlign = QStringLiteral("center");
          },
-         "color:#112233;font-family:Arial, 'Helvetica', sans-serif;font-size:11;font-weight:bold;"
+         "color:#112233;font-family:Arial, &#39;Helvetica&#39;, sans-serif;font-size:11;font-weight:bold;"
          "text-align:center;position:absolute;left:10px;top:20px;width:300px;height:100px;"},
         {"fractional numbers as given",
          [](FrameValues &v) {
@@ -133,8 +133,7 @@ TEST(FrameMarkup, DeclarationsAppearOnlyUnderTheirConditions)
         FrameValues v = bare();
         row.set(v);
         const QString markup = buildFrameMarkup(v);
-        // Values go in unescaped, so a quote in the family ends the style early:
-        // compare the whole tail instead of parsing.
+        // Compare the whole tail instead of parsing.
         const QString head = markup.left(markup.indexOf(QStringLiteral(" style='")) + 8);
         EXPECT_EQ(markup.mid(head.size()), QString::fromUtf8(row.style) + QStringLiteral("'></div>"));
     }
@@ -322,4 +321,78 @@ TEST(ContentRules, CurrentAndLegacyRules)
             EXPECT_FALSE(c->content.contains(QStringLiteral("Lorem")));
         }
     }
+}
+
+TEST(FrameMarkup, AnyIdOrValueStaysInsideItsAttributeAndDeclaration)
+{
+    // What the browser's parsers would see: the attribute values decoded.
+    auto decoded = [](QString text) {
+        text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        return text;
+    };
+    FrameValues v = bare();
+    v.id = QStringLiteral("frame#a'b\"c<d>e&f\\g');alert(1);//");
+    v.fontFamily = QStringLiteral("O'Brien (Sans");
+    v.textAlign = QStringLiteral("left;position:static");
+    v.textColour = QStringLiteral("#ff0000\"");
+    v.backgroundImage = QStringLiteral("/w/it's (1).gif");
+    const QString markup = buildFrameMarkup(v);
+    // The markup has exactly its three attributes, each closed where it should be.
+    static const QRegularExpression shape(QStringLiteral(
+        "^<div id='([^'<>\"]*)' onMouseDown=\"([^\"<>']*(?:'[^\"<>']*)*)\" style='([^'<>]*)'></div>$"));
+    const QRegularExpressionMatch m = shape.match(markup);
+    ASSERT_TRUE(m.hasMatch()) << markup.toStdString();
+    EXPECT_EQ(decoded(m.captured(1)), v.id);
+    EXPECT_TRUE(m.captured(2).startsWith(QStringLiteral("selectFromVB('frame#a\\u0027b\\u0022c\\u003cd\\u003ee\\u0026f\\\\g\\u0027);alert(1);//');")))
+        << m.captured(2).toStdString();
+    const QString style = decoded(m.captured(3));
+    EXPECT_TRUE(style.contains(QStringLiteral("font-family:\"O'Brien (Sans\";"))) << style.toStdString();
+    EXPECT_TRUE(style.contains(QStringLiteral("text-align:\"left;position:static\";"))) << style.toStdString();
+    EXPECT_TRUE(style.contains(QStringLiteral("color:\"#ff0000\\\"\";"))) << style.toStdString();
+    EXPECT_TRUE(style.contains(QStringLiteral("background-image: url(\"/w/it's (1).gif\");"))) << style.toStdString();
+    // The position survives whatever came before it.
+    EXPECT_TRUE(style.contains(QStringLiteral(";position:absolute;left:10px;top:20px;width:300px;height:100px;")));
+}
+
+TEST(Escaping, CssValuesIdentifiersAndUrls)
+{
+    const struct {
+        QString in;
+        QString value;      // cssValue
+        QString identifier; // cssIdentifier
+        QString url;        // cssUrlReference
+    } rows[] = {
+        {"Arial", "Arial", "Arial", "url(Arial)"},
+        {"Main_Heading_Text", "Main_Heading_Text", "Main_Heading_Text", "url(Main_Heading_Text)"},
+        {"Arial, 'Helvetica', sans-serif", "Arial, 'Helvetica', sans-serif", "Arial\\,\\ \\'Helvetica\\'\\,\\ sans-serif",
+         "url(\"Arial, 'Helvetica', sans-serif\")"},
+        {"O'Brien", "\"O'Brien\"", "O\\'Brien", "url(\"O'Brien\")"},
+        {"a(b", "\"a(b\"", "a\\(b", "url(\"a(b\")"},
+        {"x} body{color:red", "\"x} body{color:red\"", "x\\}\\ body\\{color\\:red", "url(\"x} body{color:red\")"},
+        {"back\\slash\"", "\"back\\\\slash\\\"\"", "back\\\\slash\\\"", "url(\"back\\\\slash\\\"\")"},
+        {"1st", "1st", "\\31 st", "url(1st)"},
+        {"-2", "-2", "-\\32 ", "url(-2)"},
+        {"tab\there", "\"tab\\9 here\"", "tab\\9 here", "url(\"tab\\9 here\")"},
+        {"Images/a b.gif", "Images/a b.gif", "Images\\/a\\ b\\.gif", "url(\"Images/a b.gif\")"},
+        {QString::fromUtf16(u"caf\u00e9"), QString::fromUtf16(u"caf\u00e9"), QString::fromUtf16(u"caf\u00e9"),
+         QString::fromUtf16(u"url(caf\u00e9)")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.in.toStdString());
+        EXPECT_EQ(cssValue(row.in), row.value);
+        EXPECT_EQ(cssIdentifier(row.in), row.identifier);
+        EXPECT_EQ(cssUrlReference(row.in), row.url);
+        // A quoted value is itself sound: a second pass changes nothing.
+        EXPECT_EQ(cssValue(cssValue(row.in)), cssValue(row.in));
+    }
+}
+
+TEST(Escaping, AFrameNameIsTextInItsContent)
+{
+    const FrameContent c = contentRules(QStringLiteral("frame#<img src=x onerror=alert(1)>"), P, L);
+    EXPECT_EQ(c.content, QStringLiteral("&lt;img src=x onerror=alert(1)&gt;"));
 }

@@ -4,8 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace lmf::editor::generalFunctions;
 using lmf::dialogs::ScriptedDialogService;
@@ -224,4 +230,229 @@ TEST_F(TextFiles, CopyOverATargetThatCannotBeReplacedGoesToTheConsole)
     EXPECT_TRUE(m_dialogs.messages().isEmpty());
     EXPECT_EQ(get(QStringLiteral("Images/logo.gif/inside.txt")), QByteArray("kept"));
     EXPECT_EQ(entries(QStringLiteral("Images")), QStringList{QStringLiteral("logo.gif")});
+}
+
+// --- hostile targets and full disks -------------------------------------------
+
+namespace {
+
+// A tiny tmpfs mounted inside the test's own folder, where the system lets
+// the test mount one (root in a private mount namespace or on a CI machine).
+class TinyFileSystem
+{
+public:
+    TinyFileSystem(const QString &folder, const char *options) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options) == 0;
+    }
+    ~TinyFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+    // Takes every free byte.
+    void fill() const
+    {
+        QFile filler(m_folder + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+class FaultScope
+{
+public:
+    explicit FaultScope(const WriteFaultsForTesting &faults) { setWriteFaultsForTesting(faults); }
+    ~FaultScope() { setWriteFaultsForTesting({}); }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+} // namespace
+
+TEST_F(TextFiles, AFullDiskFailsTheWriteAndKeepsTheOldFile)
+{
+    const QByteArray old = "!old project that must survive\r\n";
+    // Smaller than a buffered writer's buffer: such a writer only fails when
+    // it flushes at the end, which is where the failure used to go unseen.
+    const QString big = QString(4000, QLatin1Char('x'));
+    // The real thing where a file system can be mounted, and the write
+    // wrapper that fails on demand everywhere.
+    const QString tiny = path(QStringLiteral("tiny"));
+    TinyFileSystem fs(tiny, "size=64k");
+    struct Case {
+        const char *name;
+        QString folder;
+        WriteFaultsForTesting faults;
+    };
+    QList<Case> cases{{"wrapper", m_dir.path(), {100, false}}};
+    if (fs.mounted()) {
+        ASSERT_TRUE(putFile(tiny + QStringLiteral("/site.tpr"), old));
+        ASSERT_TRUE(putFile(tiny + QStringLiteral("/src.gif"), "GIF89a small"));
+        fs.fill();
+        cases.append({"full tmpfs", tiny, {}});
+    } else {
+        std::printf("no tmpfs could be mounted here; only the write wrapper is tried\n");
+    }
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("sources")));
+    const QString source = path(QStringLiteral("sources/big.gif"));
+    ASSERT_TRUE(putFile(source, "GIF89a" + QByteArray(4000, 'g')));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = c.folder + QStringLiteral("/site.tpr");
+        if (c.folder == m_dir.path()) {
+            ASSERT_TRUE(putFile(target, old));
+        }
+        const QStringList before = QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        m_dialogs.clearPrompts();
+        FaultScope faults(c.faults);
+        EXPECT_FALSE(writeTextFile(m_dialogs, target, big));
+        EXPECT_EQ(fileBytes(target), old);
+        ASSERT_EQ(m_dialogs.messages().size(), 1);
+        EXPECT_TRUE(m_dialogs.messages().first().startsWith(QStringLiteral("Error creating file:") + target));
+        EXPECT_TRUE(m_dialogs.messages().first().contains(QStringLiteral("No space left")))
+            << m_dialogs.messages().first().toStdString();
+
+        // The copier: a big source into the same folder fails as cleanly.
+        EXPECT_EQ(copyFile(m_dialogs, m_sink, source, c.folder + QStringLiteral("/big.gif")), CopyOutcome::Failed);
+        EXPECT_EQ(QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+}
+
+TEST_F(TextFiles, WritesInPlaceWhereNoNewFileCanBeMadeAndRestoresOnFailure)
+{
+    const QByteArray old = "old content";
+    const QString tiny = path(QStringLiteral("noinodes"));
+    // Two inodes: the folder and the project file; no third file can be made.
+    TinyFileSystem fs(tiny, "size=64k,nr_inodes=2");
+    struct Case {
+        const char *name;
+        QString folder;
+        WriteFaultsForTesting noNewFiles;
+    };
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("plain")));
+    QList<Case> cases{{"wrapper", path(QStringLiteral("plain")), {-1, true}}};
+    if (fs.mounted())
+        cases.append({"tmpfs without free inodes", tiny, {}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = c.folder + QStringLiteral("/site.tpr");
+        ASSERT_TRUE(putFile(target, old));
+        {
+            FaultScope faults(c.noNewFiles);
+            EXPECT_EQ(replaceFileContents(target, "new and longer content"), QString());
+        }
+        EXPECT_EQ(fileBytes(target), QByteArray("new and longer content"));
+
+        // The write in place fails half way: the old content goes back.
+        WriteFaultsForTesting failing = c.noNewFiles;
+        failing.failNewFiles = true;
+        failing.failWritesAfter = 3;
+        FaultScope faults(failing);
+        const QString reason = replaceFileContents(target, QByteArray(5000, 'z'));
+        EXPECT_TRUE(reason.contains(QStringLiteral("the old content was put back"))) << reason.toStdString();
+        EXPECT_EQ(fileBytes(target), QByteArray("new and longer content"));
+        EXPECT_EQ(QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("site.tpr")});
+        // A new file in such a folder is still an error, not a crash.
+        EXPECT_FALSE(replaceFileContents(c.folder + QStringLiteral("/other.tpr"), "x").isEmpty());
+    }
+}
+
+TEST_F(TextFiles, TargetsThatAreNoRegularFilesAreRefused)
+{
+    put(QStringLiteral("real.tpr"), "real");
+    const QString fifo = path(QStringLiteral("pipe.tpr"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString device = path(QStringLiteral("null.tpr"));
+    const bool haveDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("real.tpr")), path(QStringLiteral("link.tpr"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("gone.tpr")), path(QStringLiteral("dangling.tpr"))));
+    ASSERT_TRUE(QFile::link(fifo, path(QStringLiteral("tofifo.tpr"))));
+
+    const struct {
+        const char *name;
+        LinkRule rule;
+        bool refused;
+    } rows[] = {
+        {"pipe.tpr", LinkRule::FollowNamedLink, true},
+        {"null.tpr", LinkRule::FollowNamedLink, true},
+        {"dangling.tpr", LinkRule::FollowNamedLink, true},
+        {"tofifo.tpr", LinkRule::FollowNamedLink, true},
+        {"link.tpr", LinkRule::RefuseLink, true},
+        {"link.tpr", LinkRule::FollowNamedLink, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (QLatin1String(row.name) == QLatin1String("null.tpr") && !haveDevice)
+            continue;
+        const QString reason = replaceFileContents(path(QString::fromLatin1(row.name)), "written", row.rule);
+        EXPECT_EQ(reason.isEmpty(), !row.refused) << reason.toStdString();
+    }
+    // The named link was written through: the link stays, its file changed.
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.tpr"))).isSymLink());
+    EXPECT_EQ(get(QStringLiteral("real.tpr")), QByteArray("written"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("gone.tpr"))));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    if (haveDevice) {
+        ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+
+    // The copier never writes through a link planted in the target folder.
+    put(QStringLiteral("src.gif"), "GIF89a");
+    m_dialogs.queueOverwrite(2);
+    EXPECT_EQ(copyFile(m_dialogs, m_sink, path(QStringLiteral("src.gif")), path(QStringLiteral("link.tpr"))),
+              CopyOutcome::Failed);
+    EXPECT_EQ(get(QStringLiteral("real.tpr")), QByteArray("written"));
+    EXPECT_EQ(copyFile(m_dialogs, m_sink, path(QStringLiteral("src.gif")), fifo), CopyOutcome::Failed);
+}
+
+TEST_F(TextFiles, ImagesAreKnownByTheirContent)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool image;
+    } rows[] = {
+        {"a.gif", "GIF89a\x01\x00", true},
+        {"a.jpg", "\xff\xd8\xff\xe0\x00\x10JFIF", true},
+        {"a.png", "\x89PNG\r\n\x1a\n\x00\x00", true},
+        {"a.bmp", QByteArray("BM\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00", 18), true},
+        {"key.gif", "-----BEGIN OPENSSH PRIVATE KEY-----\n", false},
+        {"passwd.jpg", "root:x:0:0:root:/root:/bin/bash\n", false},
+        {"BMtext.bmp", "BMW is a car maker, not a bitmap\n", false},
+        {"empty.gif", "", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        put(QString::fromLatin1(row.name), row.bytes);
+        EXPECT_EQ(isImageFile(path(QString::fromLatin1(row.name))), row.image);
+    }
+    const QString fifo = path(QStringLiteral("pipe.gif"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    EXPECT_FALSE(isImageFile(fifo)); // and does not wait for a writer
+    EXPECT_FALSE(isImageFile(m_dir.path()));
 }

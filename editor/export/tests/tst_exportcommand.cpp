@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         put(QStringLiteral("Editor/images/buttons/black_glass/button_a.gif"), "A1");
         put(QStringLiteral("Editor/images/thmb-template.jpg"), "T1");
-        put(QStringLiteral("pics/sky.jpg"), "S1");
+        put(QStringLiteral("pics/sky.jpg"), "\xff\xd8\xffS1"); // an image by its content
         put(QStringLiteral("pics/viewer.jpg"), "V1");
         QDir().mkpath(dir.filePath(QStringLiteral("objects/Template")));
 
@@ -170,7 +170,7 @@ TEST_F(ExportCommandTest, SecondExportAsksAboutTheTemplateAndItsImages)
     host.answers.queueButton(dialogs::Button::No);
     host.answers.queueButton(dialogs::Button::Yes);
     host.answers.queueOverwrite(4); // No To All
-    put(QStringLiteral("pics/sky.jpg"), "S2");
+    put(QStringLiteral("pics/sky.jpg"), "\xff\xd8\xffS2");
     exportTemplate([&](ExportDialog *d) {
         EXPECT_EQ(d->templateNameField()->text(), "Harbour");
         pressOk(d);
@@ -189,7 +189,7 @@ TEST_F(ExportCommandTest, SecondExportAsksAboutTheTemplateAndItsImages)
     EXPECT_EQ(prompts[2].text, out(QStringLiteral("Harbour/Images/sky.jpg")));
     QFile sky(out(QStringLiteral("Harbour/Images/sky.jpg")));
     ASSERT_TRUE(sky.open(QIODevice::ReadOnly));
-    EXPECT_EQ(sky.readAll(), "S1");
+    EXPECT_EQ(sky.readAll(), "\xff\xd8\xffS1");
     EXPECT_TRUE(host.answers.allAnswersUsed());
 }
 

@@ -79,6 +79,10 @@ TEST(Generators, SelectorsOfFrameIds)
         {"frame#Viewer", "#viewerLayer", ".Viewer"},
         {"frame#Viewer_Frame", "#Viewer_Frame", ".Viewer_Frame"},
         {"my_frame#A", "my_#A", "my_.A"},
+        // A name cannot write rules of its own.
+        {"frame#x{} body{color:red}", "#x\\{\\}\\ body\\{color\\:red\\}", ".x\\{\\}\\ body\\{color\\:red\\}"},
+        {"frame#a;b/c(d)", "#a\\;b\\/c\\(d\\)", ".a\\;b\\/c\\(d\\)"},
+        {"frame#9lives", "#\\39 lives", ".\\39 lives"},
     };
     for (const auto &row : rows) {
         EXPECT_EQ(layoutSelector(QLatin1String(row.id)), QLatin1String(row.layout)) << row.id;

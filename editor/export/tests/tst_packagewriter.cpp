@@ -14,6 +14,12 @@ using lmf::dialogs::ScriptedDialogService;
 
 namespace {
 
+// A frame's own image must be an image by its content to be copied.
+QByteArray jpeg(const QByteArray &tag)
+{
+    return QByteArray("\xff\xd8\xff") + tag;
+}
+
 class PackageWriterTest : public ::testing::Test
 {
 public:
@@ -25,8 +31,8 @@ public:
         QDir().mkpath(dir.filePath(QStringLiteral("Editor/images/buttons/black_glass/sub")));
         put(QStringLiteral("Editor/images/buttons/steel_blue/other.gif"), "O1");
         put(QStringLiteral("Editor/images/thmb-template.jpg"), "T1");
-        put(QStringLiteral("pics/sky.jpg"), "S1");
-        put(QStringLiteral("pics/viewer.jpg"), "V1");
+        put(QStringLiteral("pics/sky.jpg"), jpeg("S1"));
+        put(QStringLiteral("pics/viewer.jpg"), jpeg("V1"));
         QDir().mkpath(out());
 
         // The sample document, with two of its images on disk; the third
@@ -99,7 +105,7 @@ public:
 
     void changeSources()
     {
-        put(QStringLiteral("pics/sky.jpg"), "S2");
+        put(QStringLiteral("pics/sky.jpg"), jpeg("S2"));
         put(QStringLiteral("Editor/images/buttons/black_glass/button_a.gif"), "A2");
         put(QStringLiteral("Editor/images/buttons/black_glass/button_b.gif"), "B2");
         put(QStringLiteral("Editor/images/thmb-template.jpg"), "T2");
@@ -139,7 +145,7 @@ TEST_F(PackageWriterTest, FirstExportWritesThePackage)
                   exporttest::fileText(exporttest::goldenPath(QStringLiteral("sample/") + QLatin1String(file))))
             << file;
     }
-    EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/sky.jpg")), "S1");
+    EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/sky.jpg")), jpeg("S1"));
     EXPECT_EQ(content(QStringLiteral("out/Harbour/thmb-template.jpg")), "T1");
     EXPECT_TRUE(dialogs.prompts().isEmpty()) << dialogs.prompts().first().text.toStdString();
     EXPECT_TRUE(console.isEmpty());
@@ -159,7 +165,7 @@ TEST_F(PackageWriterTest, SecondExportAsksForEachExistingImage)
                                                "Harbour/Images/button_b.gif", "Harbour/thmb-template.jpg"}));
     EXPECT_EQ(dialogs.prompts().size(), 4);
     EXPECT_TRUE(content(QStringLiteral("out/Harbour/Harbour.xml")).contains("value=\"828\""));
-    EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/sky.jpg")), "S2");
+    EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/sky.jpg")), jpeg("S2"));
     EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/button_a.gif")), "A1");
     EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/button_b.gif")), "B2");
     EXPECT_EQ(content(QStringLiteral("out/Harbour/thmb-template.jpg")), "T1");
@@ -183,7 +189,7 @@ TEST_F(PackageWriterTest, ToAllAnswersHoldForLaterExports)
         ASSERT_TRUE(exportAs(QStringLiteral("Harbour")));
         EXPECT_TRUE(dialogs.prompts().isEmpty()) << row.answer;
         const QByteArray suffix(row.kept);
-        EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/sky.jpg")), "S" + suffix);
+        EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/sky.jpg")), jpeg("S" + suffix));
         EXPECT_EQ(content(QStringLiteral("out/Harbour/Images/button_a.gif")), "A" + suffix);
         EXPECT_EQ(content(QStringLiteral("out/Harbour/thmb-template.jpg")), "T" + suffix);
     }
@@ -232,15 +238,52 @@ TEST_F(PackageWriterTest, OtherFailuresStopWithTheGeneralMessage)
     EXPECT_EQ(content(QStringLiteral("out/Plain")), "keep");
 }
 
-TEST_F(PackageWriterTest, AFileThatCannotBeWrittenIsReportedAndTheExportGoesOn)
+TEST_F(PackageWriterTest, AFileThatCannotBeWrittenFailsTheExportAfterTheOthersAreWritten)
 {
-    QDir().mkpath(QDir(out()).filePath(QStringLiteral("Harbour/Layout.css")));
-    EXPECT_TRUE(exportAs(QStringLiteral("Harbour")));
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages()[0].startsWith(
-        QStringLiteral("Error creating file:") + QDir(out()).filePath(QStringLiteral("Harbour/Layout.css")) + "\r\nDescription:"))
+    const QString layout = QDir(out()).filePath(QStringLiteral("Harbour/Layout.css"));
+    QDir().mkpath(layout);
+    EXPECT_FALSE(exportAs(QStringLiteral("Harbour")));
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Error creating file:") + layout + "\r\nDescription:"))
         << dialogs.messages()[0].toStdString();
+    EXPECT_EQ(dialogs.messages()[1],
+              QStringLiteral("These files of the template could not be written:\r\n") + layout);
     EXPECT_EQ(packageFiles(QStringLiteral("Harbour")),
               (QStringList{"Harbour.js", "Harbour.xml", "Images/button_a.gif", "Images/button_b.gif",
                            "Images/sky.jpg", "Look.css", "thmb-template.jpg"}));
+}
+
+TEST_F(PackageWriterTest, EveryFailedFileIsListedAndFailsTheExport)
+{
+    // "Images" is a file: none of the copies into it can be made.
+    put(QStringLiteral("out/Harbour/Images"), "not a folder");
+    ExportSettings settings;
+    PackageWriter writer(dialogs, [this](const QString &line) { console.append(line); }, program(), settings);
+    EXPECT_FALSE(writer.write(out(), QStringLiteral("Harbour"), QStringLiteral("black_glass"), [this] { return records; }));
+    const QString images = QDir(out()).filePath(QStringLiteral("Harbour/Images/"));
+    EXPECT_EQ(writer.failedFiles(), (QStringList{images + "sky.jpg", images + "button_a.gif", images + "button_b.gif"}));
+    ASSERT_FALSE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(dialogs.messages().constLast().startsWith(QStringLiteral("These files of the template could not be written:")));
+    EXPECT_EQ(content(QStringLiteral("out/Harbour/Images")), "not a folder");
+}
+
+TEST_F(PackageWriterTest, AFrameImageThatIsNoImageIsNotCopied)
+{
+    // Any readable file can be named as a frame's image; this test only reads it.
+    record("frame#Main_Heading_Text").backgroundImage = QStringLiteral("url(/etc/passwd)");
+    put(QStringLiteral("pics/key.gif"), "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    record("frame#General_Text").backgroundImage = QStringLiteral("url(%1)").arg(dir.filePath("pics/key.gif"));
+    if (!QFileInfo(QStringLiteral("/etc/passwd")).isReadable())
+        record("frame#Main_Heading_Text").backgroundImage.clear();
+    ExportSettings settings;
+    PackageWriter writer(dialogs, [this](const QString &line) { console.append(line); }, program(), settings);
+    EXPECT_TRUE(writer.write(out(), QStringLiteral("Harbour"), QStringLiteral("black_glass"), [this] { return records; }));
+    EXPECT_FALSE(packageFiles(QStringLiteral("Harbour")).contains(QStringLiteral("Images/passwd")));
+    EXPECT_FALSE(packageFiles(QStringLiteral("Harbour")).contains(QStringLiteral("Images/key.gif")));
+    EXPECT_TRUE(writer.notImages().contains(dir.filePath("pics/key.gif")));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("These files are not images and were not copied:")));
+    EXPECT_TRUE(dialogs.messages()[0].contains(dir.filePath("pics/key.gif")));
+    // The program's own images are not judged (the test library's are stand-ins).
+    EXPECT_TRUE(packageFiles(QStringLiteral("Harbour")).contains(QStringLiteral("Images/button_a.gif")));
 }

@@ -181,8 +181,21 @@ TEST_F(LegacyFormatTest, StoppingRules)
         const ProjectReadResult result = files.loadProjectFile(file);
         EXPECT_FALSE(result.ok()) << row.name;
         EXPECT_EQ(result.line, row.line) << row.name << ": " << result.message();
-        EXPECT_EQ(frameIds().size(), row.frames) << row.name;
+        // The whole file is checked before the page is touched.
+        EXPECT_TRUE(frameIds().isEmpty()) << row.name << " (" << row.frames << " frames before the stop)";
     }
+}
+
+TEST_F(LegacyFormatTest, TheBorderColourOfAFrameWithoutBorderIsNotRead)
+{
+    const QString file = writeLines("noborder.tpr", legacyFile({legacyPage(), legacyRecord({{12, "0"}, {13, "none"}})}));
+    const ProjectReadResult result = files.loadProjectFile(file);
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_EQ(frameIds().size(), 1);
+    // With a border the colour must still be a number.
+    clear();
+    const QString bordered = writeLines("border.tpr", legacyFile({legacyPage(), legacyRecord({{12, "1"}, {13, "none"}})}));
+    EXPECT_EQ(files.loadProjectFile(bordered).line, 4);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+
 using namespace lmf;
 using namespace lmf::editor;
 using namespace lmf::editor::testing;
@@ -253,12 +255,10 @@ TEST_F(ProjectFilesTest, DamagedRecordsStopReading)
         const char *name;
         int position; // of the damaged line
         QString line;
-        int framesBefore;
     } rows[] = {
-        {"seventh record too short", 8, "frame%35Functions%95Buttons,Arial,#000000,12px", 5},
-        {"page colour not a colour", 2, pageRecord({{14, "red"}}), 0},
-        {"script in an id", 28, record("frame#x');alert(1);('"), 25},
-        {"markup in an id", 28, record("frame#<img src=x onerror=alert(1)>"), 25},
+        {"seventh record too short", 8, "frame%35Functions%95Buttons,Arial,#000000,12px"},
+        {"page colour not a colour", 2, pageRecord({{14, "red"}})},
+        {"a NUL in an id", 28, record(QStringLiteral("frame#a") + QChar(0) + "b")},
     };
     for (const auto &row : rows) {
         clear();
@@ -274,7 +274,8 @@ TEST_F(ProjectFilesTest, DamagedRecordsStopReading)
         EXPECT_TRUE(result.message().startsWith("Error reading project file:" + file + "\r\nLine "
                                                 + QString::number(row.position + 1) + ": "))
             << result.message();
-        EXPECT_EQ(frameIds().size(), row.framesBefore) << row.name;
+        // The whole file is checked before the page is touched.
+        EXPECT_TRUE(frameIds().isEmpty()) << row.name;
     }
     EXPECT_EQ(host.thumbSpecials, 0);
 
@@ -336,3 +337,137 @@ TEST_F(ProjectFilesTest, FailedWriteIsReportedAndKeepsTheOldFile)
 }
 
 } // namespace
+
+TEST_F(ProjectFilesTest, OnlyImagesAreCopiedIntoTheImagesFolder)
+{
+    // "..\" steps from the project's folder up to the root and down to
+    // /etc/passwd, which this test only reads.
+    const int depth = int(QDir::cleanPath(work.path()).count(QLatin1Char('/')));
+    QString toPasswd;
+    for (int i = 0; i < depth; ++i)
+        toPasswd += QStringLiteral("..\\");
+    toPasswd += QStringLiteral("etc\\passwd");
+    QDir().mkpath(path("src_images"));
+    {
+        QFile key(path("src_images/key.png"));
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        key.write("-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    }
+    makeImage(path("src_images/logo.png"), Qt::red);
+    const QString file = writeLines(
+        "src.tpr", currentProject({pageRecord(), record("frame#Main_Heading_Text", {{15, encodeProjectText(toPasswd)}}),
+                                   record("frame#General_Text", {{15, encodeProjectText("src_images\\key.png")}}),
+                                   record("frame#Client_Branding", {{15, encodeProjectText("src_images\\logo.png")}})}));
+    ASSERT_TRUE(files.loadProjectFile(file).ok());
+    QDir().mkpath(path("out"));
+    host.scripted.clearPrompts();
+    ASSERT_TRUE(files.saveProjectFile(path("out/site.tpr")));
+    EXPECT_FALSE(QFileInfo::exists(path("out/site_images/passwd")));
+    EXPECT_FALSE(QFileInfo::exists(path("out/site_images/key.png")));
+    EXPECT_TRUE(QFileInfo(path("out/site_images/logo.png")).isFile());
+    ASSERT_EQ(host.scripted.messages().size(), 1);
+    const QString message = host.scripted.messages().first();
+    EXPECT_TRUE(message.startsWith("These files are not images and were not copied:")) << message;
+    EXPECT_TRUE(message.contains(path("src_images/key.png"))) << message;
+    if (QFileInfo(QStringLiteral("/etc/passwd")).isReadable()) {
+        EXPECT_TRUE(message.contains(QStringLiteral("passwd"))) << message;
+    }
+}
+
+TEST_F(ProjectFilesTest, OddNamesAndStyleTextsSurviveASaveAndReopen)
+{
+    const QString oddId = QStringLiteral("frame#Q'u\"o<t>e&s');window.status='x");
+    const QString markupId = QStringLiteral("frame#<img src=x onerror=window.status='injected'>");
+    QStringList records = standardRecords(25);
+    // Font families and the align field holding quotes and brackets must not
+    // wipe the declarations after them (position, size, colours).
+    records[1] = record(QStringLiteral("frame#Main_Heading_Text"),
+                        {{1, encodeProjectText(QStringLiteral("O'Brien (Sans"))},
+                         {6, QStringLiteral("le(ft")},
+                         {8, QStringLiteral("33px")},
+                         {11, QStringLiteral("222px")},
+                         {14, QStringLiteral("#123456")}});
+    records.append(record(oddId, {{1, encodeProjectText(QStringLiteral("Fancy \"Font"))}, {9, QStringLiteral("44px")}}));
+    records.append(record(markupId));
+    records.append(record(QStringLiteral("frame#After")));
+    const QString source = writeLines("odd.tpr", currentProject(records));
+    const ProjectReadResult read = files.loadProjectFile(source);
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_TRUE(exists(oddId));
+    EXPECT_TRUE(exists(markupId));
+    EXPECT_TRUE(exists(QStringLiteral("frame#After")));
+    EXPECT_EQ(style(oddId, "top"), "44px");
+    EXPECT_EQ(style("frame#Main_Heading_Text", "left"), "33px");
+    EXPECT_EQ(style("frame#Main_Heading_Text", "width"), "222px");
+    EXPECT_EQ(style("frame#Main_Heading_Text", "backgroundColor"), "#123456");
+    EXPECT_TRUE(style("frame#Main_Heading_Text", "fontFamily").contains("O'Brien (Sans"));
+    // The name became no element: the page holds no image with source "x".
+    EXPECT_EQ(doc().evaluateInPage(QStringLiteral("document.querySelectorAll('img[src=\"x\"]').length")).toInt(), 0);
+
+    QDir().mkpath(path("out"));
+    ASSERT_TRUE(files.saveProjectFile(path("out/a.tpr")));
+    clear();
+    state = EditorState();
+    ASSERT_TRUE(files.loadProjectFile(path("out/a.tpr")).ok());
+    ASSERT_TRUE(files.saveProjectFile(path("out/b.tpr")));
+    const QStringList first = savedLines(path("out/a.tpr"));
+    EXPECT_EQ(savedLines(path("out/b.tpr")), first);
+    for (const QString &id : {oddId, markupId, QStringLiteral("frame#After")})
+        EXPECT_FALSE(savedRecord(first, id).isEmpty()) << id;
+    const QStringList heading = savedRecord(first, "frame#Main_Heading_Text");
+    EXPECT_EQ(heading.value(8), "33px");
+    EXPECT_EQ(heading.value(11), "222px");
+    EXPECT_TRUE(decodeProjectText(heading.value(1)).contains("O'Brien (Sans")) << heading.value(1);
+    EXPECT_TRUE(decodeProjectText(savedRecord(first, oddId).value(1)).contains("Fancy \\\"Font")
+                || decodeProjectText(savedRecord(first, oddId).value(1)).contains("Fancy \"Font"))
+        << savedRecord(first, oddId).value(1);
+}
+
+TEST_F(ProjectFilesTest, OnlyACompleteFileReplacesTheOpenProject)
+{
+    ASSERT_TRUE(files.loadProjectFile(writeLines("open.tpr", currentProject(standardRecords(3)))).ok());
+    const QStringList openFrames = frameIds();
+    state.buttonLibrary = QStringLiteral("steel_blue");
+    const EditorState before = state;
+
+    QStringList cut = currentProject(standardRecords(3));
+    cut.removeLast(); // no "!END"
+    QStringList damagedLast = currentProject(standardRecords(25));
+    damagedLast.insert(damagedLast.size() - 3, "frame%35Late,Arial");
+    const QString fifo = path("pipe.tpr");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    QStringList longLine = currentProject(standardRecords(1));
+    longLine[3] = record("frame#Main_Heading_Text", {{1, QString(ProjectFiles::kMaxLineChars, QLatin1Char('a'))}});
+    {
+        QFile big(path("big.tpr"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(ProjectFiles::kMaxFileBytes + 1)); // sparse: nothing is written
+    }
+    const struct {
+        const char *name;
+        QString file;
+        int line;
+        const char *reason;
+    } rows[] = {
+        {"empty file", writeLines("empty.tpr", {}), 1, "the file is empty"},
+        {"cut before its end line", writeLines("cut.tpr", cut), int(cut.size()), "incomplete"},
+        {"a damaged last record", writeLines("late.tpr", damagedLast), int(damagedLast.size()) - 3, "fields"},
+        {"a FIFO", fifo, 0, "Not a regular file"},
+        {"a line beyond the limit", writeLines("long.tpr", longLine), 4, "characters; a line holds at most"},
+        {"a file beyond the limit", path("big.tpr"), 0, "a project file holds at most"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const ProjectReadResult check = files.checkProjectFile(row.file);
+        EXPECT_FALSE(check.ok());
+        EXPECT_EQ(check.line, row.line) << check.message();
+        EXPECT_TRUE(check.message().contains(QLatin1String(row.reason))) << check.message();
+        EXPECT_TRUE(check.message().contains(row.file)) << check.message();
+        // Neither the check nor a load of such a file changes the open project.
+        EXPECT_EQ(files.loadProjectFile(row.file).message(), check.message());
+        EXPECT_EQ(frameIds(), openFrames);
+        EXPECT_EQ(state.buttonLibrary, before.buttonLibrary);
+        EXPECT_EQ(state.userFrameCount, before.userFrameCount);
+    }
+    EXPECT_TRUE(files.checkProjectFile(writeLines("whole.tpr", currentProject(standardRecords(2)))).ok());
+}

@@ -135,14 +135,20 @@ TEST(RecordHelpers, UnsafeIdsAndUserFrameNumbers)
     using namespace projectRecords;
     EXPECT_FALSE(isUnsafeFrameId("frame#Main_Heading_Text"));
     EXPECT_FALSE(isUnsafeFrameId(QStringLiteral("frame#Vue_Été")));
+    // Quotes, markup characters and control characters are escaped where the
+    // id is used; only a NUL, which the page would replace, is refused.
     for (const char *id : {"frame#a'b", "frame#a\"b", "frame#<img>", "frame#a&b", "frame#a\\b", "frame#a\tb"})
-        EXPECT_TRUE(isUnsafeFrameId(QString::fromUtf8(id))) << id;
+        EXPECT_FALSE(isUnsafeFrameId(QString::fromUtf8(id))) << id;
+    EXPECT_TRUE(isUnsafeFrameId(QStringLiteral("frame#a") + QChar(0) + QStringLiteral("b")));
     EXPECT_EQ(userFrameNumber("frame#User_Defined_Frame_12"), 12);
     EXPECT_EQ(userFrameNumber("frame#user_defined_frame_9"), 9);
     EXPECT_FALSE(userFrameNumber("frame#User_Defined_Frame_"));
     EXPECT_FALSE(userFrameNumber("frame#User_Defined_Frame_12a"));
     EXPECT_FALSE(userFrameNumber("frame#User_Defined_Frame_99999999999"));
-    EXPECT_EQ(attributeText("a'b&c"), "a&#39;b&amp;c");
+    // An unbalanced quote would swallow the declarations after it: a CSS
+    // string, then character references for the attribute.
+    EXPECT_EQ(attributeText("a'b&c"), "&quot;a&#39;b&amp;c&quot;");
+    EXPECT_EQ(attributeText("Arial, 'Times'"), "Arial, &#39;Times&#39;");
 }
 
 } // namespace

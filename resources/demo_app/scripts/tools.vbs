@@ -17,7 +17,7 @@ End Function
 
 Function Initials(text)
     Dim words, i, result
-    words = Split(Trim(text), " ")
+    words = Split(Trim(Replace(text, "%20", " ")), " ")
     result = ""
     For i = 0 To UBound(words)
         If Len(words(i)) > 0 Then result = result & UCase(Left(words(i), 1))

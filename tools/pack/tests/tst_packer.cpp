@@ -5,10 +5,14 @@
 #include "resourceblock.h"
 #include "resourceblockformat.h"
 #include "resourceblockwriter.h"
+#include "archivekey.h"
+#include "streamcodec.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -395,4 +399,180 @@ TEST_F(PackerTest, AddPutsHostResourcesIntoTheBlock)
 
     EXPECT_EQ(runInProcess({"add", host, "ICON", "1", (m_dir / "missing.ico").string()}).code, 1);
     EXPECT_EQ(runInProcess({"resources", "/bin/true"}).code, 1);
+}
+
+namespace {
+
+void putU32(std::vector<std::uint8_t> &bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = std::uint8_t(value >> (8 * i));
+}
+
+// A program whose archive directory is written by hand: every entry is
+// `encoded` at `offsets[i]` claiming `sizes[i]` decoded bytes.
+void writeCraftedProgram(const std::string &program, const std::vector<std::uint8_t> &data,
+                         const std::vector<std::uint32_t> &offsets, const std::vector<std::uint32_t> &stored,
+                         const std::vector<std::uint32_t> &sizes)
+{
+    std::vector<std::uint8_t> directory(ContentArchive::kHeaderSize, 0);
+    putU32(directory, ContentArchive::kHeaderEntryCount, std::uint32_t(offsets.size()));
+    putU32(directory, ContentArchive::kHeaderServingMode, 1);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        std::vector<std::uint8_t> record(ContentArchive::kEntrySize, 0);
+        const std::string name = "file" + std::to_string(i) + ".txt";
+        std::copy(name.begin(), name.end(), record.begin());
+        putU32(record, ContentArchive::kEntryOffset, offsets[i]);
+        putU32(record, ContentArchive::kEntryStoredSize, stored[i]);
+        putU32(record, ContentArchive::kEntrySizeField, sizes[i]);
+        directory.insert(directory.end(), record.begin(), record.end());
+    }
+    auto encoded = lmf::archive::encodeStream(directory, lmf::archive::directoryKey());
+    ASSERT_TRUE(encoded.ok());
+    std::vector<std::uint8_t> resource(4);
+    putU32(resource, 0, std::uint32_t(directory.size()));
+    resource.insert(resource.end(), encoded->begin(), encoded->end());
+    std::ofstream out(program, std::ios::binary);
+    lmf::archive::ResourceBlockWriter block(out);
+    block.addResource("BIN", 129, data);
+    block.addResource("BIN", 131, resource);
+    ASSERT_TRUE(block.finish());
+}
+
+std::vector<std::uint8_t> encodedZeros(std::size_t count)
+{
+    const std::vector<std::uint8_t> zeros(count, 0);
+    auto encoded = lmf::archive::encodeStream(zeros, lmf::archive::entryKey());
+    return encoded.ok() ? *encoded : std::vector<std::uint8_t>();
+}
+
+} // namespace
+
+TEST_F(PackerTest, VerifyChecksSizesAndOverlapsBeforeDecoding)
+{
+    const std::vector<std::uint8_t> data = encodedZeros(100000);
+    ASSERT_FALSE(data.empty());
+    const auto n = std::uint32_t(data.size());
+    const struct {
+        const char *name;
+        std::vector<std::uint32_t> offsets, stored, sizes;
+        int code;
+        const char *message;
+    } rows[] = {
+        {"one sound entry", {0}, {n}, {100000}, 0, "entries decode"},
+        // Many entries over the same bytes would decode them again and again.
+        {"entries over the same bytes", {0, 0, 0}, {n, n, n}, {100000, 100000, 100000}, 1, "overlap"},
+        {"an entry inside another", {0, 1}, {n, n - 1}, {100000, 10}, 1, "overlap"},
+        {"a size its stored bytes cannot hold", {0}, {n}, {0xfffffff0u}, 1, "cannot hold"},
+        {"a stream longer than its size", {0}, {n}, {99999}, 1, "holds more than 99999 bytes"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string program = (m_dir / "crafted").string();
+        writeCraftedProgram(program, data, row.offsets, row.stored, row.sizes);
+        const Outcome run = runInProcess({"verify", program});
+        EXPECT_EQ(run.code, row.code) << run.err;
+        EXPECT_NE((run.out + run.err).find(row.message), std::string::npos) << run.out << run.err;
+    }
+}
+
+TEST_F(PackerTest, FoldersDevicesAndHugeFilesAreRefusedBeforeReading)
+{
+    const fs::path source = m_dir / "src";
+    writeText(source / "start.htm", "<p>start</p>");
+    const std::string program = (m_dir / "packed").string();
+    ASSERT_EQ(runInProcess({"pack", source.string(), "--start", "start.htm", "--host", m_host, "-o", program}).code, 0);
+    const fs::path folder = m_dir / "a folder";
+    fs::create_directories(folder);
+    const fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // Sparse: as large as the size fields can count plus one, without using the disk.
+    const fs::path huge = m_dir / "huge.bin";
+    {
+        std::ofstream(huge).put('x');
+        fs::resize_file(huge, kMaxEntryBytes + 1);
+    }
+    const fs::path hugeSource = m_dir / "hugesrc";
+    writeText(hugeSource / "start.htm", "x");
+    ASSERT_EQ(::link(huge.c_str(), (hugeSource / "big.bin").c_str()), 0);
+
+    const std::string out = program + "2";
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        const char *message;
+    } rows[] = {
+        {"a folder as the host", {"pack", source.string(), "--start", "start.htm", "--host", folder.string(), "-o", out}, "is a folder"},
+        {"a FIFO as the host", {"pack", source.string(), "--start", "start.htm", "--host", fifo.string(), "-o", out}, "not a regular file"},
+        {"a folder as the resource", {"add", program, "BIN", "5", folder.string(), "-o", out}, "is a folder"},
+        {"a folder as the program", {"add", folder.string(), "BIN", "5", (source / "start.htm").string(), "-o", out}, "is a folder"},
+        {"a resource beyond 32 bits", {"add", program, "BIN", "5", huge.string(), "-o", out}, "at most 4294967295"},
+        {"a source file beyond 32 bits", {"pack", hugeSource.string(), "--start", "start.htm", "--host", m_host, "-o", out}, "an archive entry holds at most"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome run = runInProcess(row.args);
+        EXPECT_EQ(run.code, 1) << run.err;
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_FALSE(fs::exists(out + ".partial"));
+    }
+}
+
+TEST_F(PackerTest, ExtractNeverFollowsLinksInsideTheFolder)
+{
+    const fs::path source = m_dir / "src";
+    writeText(source / "start.htm", "start");
+    writeText(source / "sub" / "x.txt", "x");
+    writeText(source / "y.txt", "y");
+    const std::string program = (m_dir / "packed").string();
+    ASSERT_EQ(runInProcess({"pack", source.string(), "--start", "start.htm", "--host", m_host, "-o", program}).code, 0);
+
+    const fs::path target = m_dir / "target";
+    const fs::path outside = m_dir / "outside";
+    fs::create_directories(target);
+    fs::create_directories(outside);
+    writeText(m_dir / "victim.txt", "victim");
+    fs::create_directory_symlink(outside, target / "sub");
+    fs::create_symlink(m_dir / "victim.txt", target / "y.txt");
+
+    const Outcome run = runInProcess({"extract", program, target.string(), "--overwrite"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("not followed"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(outside / "x.txt"));
+    EXPECT_EQ(readText(m_dir / "victim.txt"), "victim");
+    // The link named by an entry is replaced by the file, not written through.
+    EXPECT_FALSE(fs::is_symlink(target / "y.txt"));
+    EXPECT_EQ(readText(target / "y.txt"), "y");
+    EXPECT_EQ(readText(target / "start.htm"), "start");
+}
+
+TEST_F(PackerTest, ExtractOntoAFullDiskLeavesNoCutFiles)
+{
+    const fs::path source = m_dir / "src";
+    writeText(source / "start.htm", "start");
+    // Random bytes do not compress, so the program stays this big too.
+    std::string noise(200000, '\0');
+    std::uint32_t state = 12345;
+    for (char &c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    writeText(source / "big.bin", noise);
+    const std::string program = (m_dir / "packed").string();
+    ASSERT_EQ(runInProcess({"pack", source.string(), "--start", "start.htm", "--host", m_host, "-o", program}).code, 0);
+
+    const fs::path tiny = m_dir / "tiny";
+    fs::create_directories(tiny);
+    if (::mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const Outcome run = runInProcess({"extract", program, tiny.string()});
+    std::vector<std::string> left;
+    for (const auto &item : fs::directory_iterator(tiny))
+        left.push_back(item.path().filename().string());
+    ::umount2(tiny.c_str(), MNT_DETACH);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("No space left"), std::string::npos) << run.err;
+    // The small file made it; the big one is neither there cut nor as a temporary file.
+    EXPECT_EQ(left, std::vector<std::string>{"start.htm"});
 }

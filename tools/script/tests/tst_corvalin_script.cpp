@@ -79,6 +79,31 @@ const Row kRows[] = {
     {"vbs_timeout_in_function", {"--timeout=0.5", "calc.vbs", "Spin"}, 3, "", "stopped after"},
     {"vbs_timeout_in_global_code", {kTimeout, "0.5", "spin.vbs"}, 3, "", "spin\\.vbs: stopped after"},
     {"timeout_not_reached", {kTimeout, "30", "calc.vbs", "Half", "5"}, 0, "2.5\n", ""},
+    // Only functions the script defines can be called: never a built-in.
+    {"js_eval_is_no_function", {"hostile.js", "eval", "1+1"}, 2, "", "hostile\\.js has no function eval"},
+    {"js_eval_any_case", {"hostile.js", "EVAL", "1+1"}, 2, "", "has no function EVAL"},
+    {"js_function_constructor", {"hostile.js", "Function", "return 1"}, 2, "", "has no function Function"},
+    {"js_builtin_under_another_name", {"hostile.js", "alias", "1+1"}, 2, "", "has no function alias"},
+    {"js_host_builtin", {"hostile.js", "ActiveXObject", "WScript.Shell"}, 2, "", "has no function ActiveXObject"},
+    {"js_named_item", {"hostile.js", "external", ""}, 2, "", "has no function external"},
+    {"js_function_the_script_made", {"hostile.js", "made", "x"}, 0, "made x\n", ""},
+    {"vbs_eval_is_no_function", {"calc.vbs", "Eval", "1+1"}, 2, "", "has no function Eval"},
+    {"vbs_execute_is_no_function", {"calc.vbs", "Execute", "x = 1"}, 2, "", "has no function Execute"},
+    // Results and errors that hold themselves, text that never ends.
+    {"js_result_holding_itself", {"hostile.js", "selfArray"}, 0, "1,\n", ""},
+    {"js_error_holding_itself", {"hostile.js", "selfError"}, 1, "", "^hostile\\.js(\\(\\d+\\))?: "},
+    {"js_thrown_array_holding_itself", {"hostile.js", "selfThrow"}, 1, "", "^hostile\\.js(\\(\\d+\\))?: .*2,"},
+    {"js_text_that_throws", {"hostile.js", "throwingText"}, 1, "", "has no text: no text"},
+    {"js_text_too_long", {"hostile.js", "hugeJoin"}, 1, "", "has no text: Out of memory"},
+    {"js_newer_globals_removed", {"hostile.js", "newerGlobals"}, 0,
+     "undefined undefined undefined undefined undefined undefined undefined\n", ""},
+    {"js_pattern_nested_too_deeply", {"hostile.js", "deepPattern"}, 1, "", "nested too deeply"},
+    {"js_patterns_still_work", {"hostile.js", "patterns"}, 0, "a true true true\n", ""},
+    // A fired time limit always ends the run with 3.
+    {"js_looping_text_times_out", {kTimeout, "0.5", "hostile.js", "loopingText"}, 3, "", "stopped after 0\\.5 seconds"},
+    {"js_caught_interrupt_times_out", {kTimeout, "0.5", "hostile.js", "catchEverything"}, 3, "", "stopped after"},
+    {"js_recursive_catch_times_out", {kTimeout, "0.5", "hostile.js", "recursiveCatch"}, 3, "", "stopped after"},
+    {"no_limit_with_timeout_0", {kTimeout, "0", "calc.js", "greet", "x"}, 0, "Hello, x!\n", ""},
     // Help and version.
     {"help", {"--help"}, 0, "", ""},
     {"version", {"--version"}, 0, "", ""},
@@ -105,6 +130,9 @@ TEST_P(CorvalinScript, Runs)
     EXPECT_EQ(process.exitCode(), row.exitCode) << err.toStdString();
     if (row.args == QStringList{"--help"}) {
         EXPECT_TRUE(out.startsWith(QLatin1String("Usage: corvalin_script"))) << out.toStdString();
+        // The default limit and how to lift it.
+        EXPECT_TRUE(out.contains(QLatin1String("60 when")) && out.contains(QLatin1String("0 for no limit")))
+            << out.toStdString();
     } else if (row.args == QStringList{"--version"}) {
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^corvalin_script \\d+\\.\\d+\\.\\d+\n$")).match(out).hasMatch())
             << out.toStdString();

@@ -1,0 +1,75 @@
+#include "hostsettings.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMutex>
+
+#ifndef LMF_HOST_HELP_DOCUMENT
+#define LMF_HOST_HELP_DOCUMENT "help/corvalin/index.htm"
+#endif
+#ifndef LMF_HOST_ABOUT_URL
+#define LMF_HOST_ABOUT_URL "help/corvalin/about.htm"
+#endif
+
+namespace lmf::host {
+
+namespace {
+
+QMutex &settingsMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString &helpDocumentValue()
+{
+    static QString value = QStringLiteral(LMF_HOST_HELP_DOCUMENT);
+    return value;
+}
+
+} // namespace
+
+QString HostSettings::helpDocument()
+{
+    QMutexLocker lock(&settingsMutex());
+    return helpDocumentValue();
+}
+
+bool HostSettings::setHelpDocument(const QString &document)
+{
+    if (document.size() > kMaxHelpDocument)
+        return false;
+    QMutexLocker lock(&settingsMutex());
+    helpDocumentValue() = document;
+    return true;
+}
+
+QString HostSettings::aboutUrl()
+{
+    return QStringLiteral(LMF_HOST_ABOUT_URL);
+}
+
+QUrl HostSettings::resolve(const QString &document)
+{
+    if (document.isEmpty())
+        return {};
+    const QUrl url(document);
+    // One letter before the colon is a drive, not a scheme.
+    if (url.isValid() && url.scheme().size() > 1)
+        return url;
+    QString path = document;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isRelativePath(path))
+        path = QDir(QCoreApplication::applicationDirPath()).filePath(path);
+    return QUrl::fromLocalFile(QDir::cleanPath(path));
+}
+
+void HostSettings::openDocument(const QString &document)
+{
+    const QUrl url = resolve(document);
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+}
+
+} // namespace lmf::host

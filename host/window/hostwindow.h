@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QIcon>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace lmf::host {
+
+class HostPage;
+class HostView;
+
+// The host's window: a browser that fills it above a sunken one-line status
+// line, laid out from the host window template's dialog units (see
+// DialogUnits). The main window stays hidden until its first document
+// completes or kShowDelayMs pass; a window opened for a page's new-window
+// request is shown at once and not navigated.
+//
+// The public operations are what page script reaches through `external` and
+// the redirected page-window methods. "Posted" operations run from the event
+// loop after the call returns, as the script expects.
+class HostWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kShowDelayMs = 3000;
+    static constexpr int kMaxTrayTip = 63;
+    static constexpr quint32 kAllContextMenus = 0xFFFFFFFFu;
+
+    // startUrl: where the main window navigates; empty for a modeless window.
+    HostWindow(const QUrl &startUrl, bool modeless, QWebEngineProfile *profile, QWidget *parent = nullptr);
+    ~HostWindow() override;
+
+    // Called for every new window once its browser exists, before it
+    // navigates: where the script host object attaches itself.
+    static void setWindowCreatedHook(std::function<void(HostWindow &)> hook);
+
+    // Window operations.
+    bool resizeClientTo(int width, int height);
+    void showStatusLine(bool show);
+    void fullScreenClient();
+    void centre();
+    bool enableTray(const QIcon &icon, const QString &tip, bool hide);
+    void removeAboutCommand(); // posted
+    void exit();               // posted
+    void moveTo(int x, int y);
+    void moveBy(int dx, int dy);
+    void resizeTo(int width, int height);
+    void resizeBy(int dw, int dh);
+    void setStatusText(const QString &text);
+    void setTitle(const QString &text);
+    // The sizing switch: a sizing border with minimise and maximise boxes, or
+    // a fixed frame. False when the frame already had the requested kind.
+    bool allowResize(bool allow);
+    void setTopMost(bool topMost);
+    // Bit (kind mod 32) set: the engine's context menu of that kind is shown.
+    void setAllowedContextMenus(quint32 mask) { m_allowedMenus = mask; }
+    quint32 allowedContextMenus() const { return m_allowedMenus; }
+    // "Open Window": shows, restores and raises the window.
+    void openWindow();
+    // Opens the help document (F1); nothing while it is empty.
+    void showHelp();
+    void showAbout();
+
+    // State.
+    bool isModeless() const { return m_modeless; }
+    bool isShown() const { return m_shown; }
+    bool statusLineVisible() const { return m_statusVisible; }
+    bool isFullScreenClient() const { return m_fullScreen; }
+    bool fullScreenPending() const { return m_fullScreenPending; }
+    bool trayActive() const { return m_trayActive; }
+    bool hideWithTray() const { return m_hideWithTray; }
+    bool hasAboutCommand() const { return m_aboutAction != nullptr; }
+    bool isResizable() const { return m_resizable; }
+    bool showTimerActive() const { return m_showTimer.isActive(); }
+    int statusGap() const { return m_statusGap; }
+    QString statusText() const;
+
+    HostView *browser() const { return m_browser; }
+    HostPage *page() const { return m_page; }
+    QLabel *statusLine() const { return m_statusLine; }
+    QMenu *statusMenu() const { return m_statusMenu; }
+    QMenu *trayMenu() const { return m_trayMenu; }
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+
+signals:
+    // The window became visible for the first time (or would have, but the tray hides it).
+    void shownChanged();
+    // The exit command ran; for the main window the program ends.
+    void exited();
+    // A modeless window made for a page's new-window request.
+    void newWindowOpened(lmf::host::HostWindow *window);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void handleDocumentComplete();
+    void handleShow();
+    void handleExit();
+    void handleRemoveAbout();
+    void handleWindowCall(const QString &name, int a, int b);
+    void layoutChildren();
+    void applyFullScreen();
+    void setClientSize(int width, int height);
+    QSize frameExtra() const;
+    QWebEnginePage *openNewWindow();
+    void removeTrayIcon();
+
+    QWebEngineProfile *m_profile;
+    bool m_modeless;
+    HostView *m_browser = nullptr;
+    HostPage *m_page = nullptr;
+    QLabel *m_statusLine = nullptr;
+    QMenu *m_statusMenu = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QAction *m_aboutAction = nullptr;
+    QAction *m_aboutSeparator = nullptr;
+    QSystemTrayIcon *m_tray = nullptr;
+    QTimer m_showTimer;
+    int m_statusGap = 0;
+    bool m_statusVisible = true;
+    bool m_shown = false;
+    bool m_fullScreenPending = false;
+    bool m_fullScreen = false;
+    bool m_trayActive = false;
+    bool m_hideWithTray = false;
+    bool m_resizable = true;
+    bool m_exiting = false;
+    quint32 m_allowedMenus = kAllContextMenus;
+};
+
+} // namespace lmf::host

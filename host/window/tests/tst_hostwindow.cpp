@@ -1,0 +1,370 @@
+// The host window against the real engine, offscreen: showing, layout,
+// commands, the page-window redirections, new windows and context menus.
+#include "hostpage.h"
+#include "hostview.h"
+#include "hostwindow.h"
+#include "kzapschemehandler.h"
+
+#include "archivetestutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QWebEngineProfile>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace lmf::host;
+using lmf::archive::ContentArchive;
+using lmf::archive::MemoryResources;
+using lmf::archive::testing::buildArchive;
+
+namespace {
+
+const bool schemeDeclared = (KzapSchemeHandler::registerScheme(), true);
+
+const QUrl kStart("kzap://application.svr/resource/");
+
+// A script call that holds its request until the test lets go: a page that
+// loads it never completes.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QVariant evaluate(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    waitFor([&] { return done; });
+    return result;
+}
+
+class HostWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(schemeDeclared);
+        s_gate = new Gate;
+        s_resources = new MemoryResources(buildArchive(
+            {{"start.htm", "<html><head><title>Start</title></head><body>"
+                           "<textarea id='field'></textarea><img id='pic' src='pic.png' width='64' height='64'>"
+                           "<a id='link' href='start.htm'>a link</a>"
+                           "<script>window.keys = []; document.getElementById('field').addEventListener('keydown',"
+                           " e => window.keys.push(e.key));</script></body></html>"},
+             {"pic.png", std::string("\x89PNG\r\n\x1a\n", 8)},
+             {"slow.htm", "<html><body>slow<script src='/script/hang.js?Wait'></script></body></html>"},
+             {"hang.js", "function Wait() { return 'x'; }"},
+             {"full.htm", "<html><body>full</body></html>"}},
+            0));
+        s_archive = new ContentArchive;
+        ASSERT_TRUE(s_archive->open(*s_resources));
+        s_profile = new QWebEngineProfile;
+        s_handler = new KzapSchemeHandler(*s_archive, [](const ScriptCallRequest &) -> std::optional<QString> {
+            std::unique_lock lock(s_gate->mutex);
+            s_gate->cv.wait(lock, [] { return s_gate->open; });
+            return QStringLiteral("0;");
+        });
+        s_handler->install(s_profile);
+    }
+
+    static void TearDownTestSuite()
+    {
+        s_gate->release();
+        delete s_handler;
+        delete s_profile;
+        delete s_archive;
+        delete s_resources;
+        delete s_gate;
+    }
+
+    void TearDown() override
+    {
+        for (HostWindow *w : m_windows)
+            delete w;
+        m_windows.clear();
+    }
+
+    HostWindow *makeWindow(const QUrl &url)
+    {
+        auto *w = new HostWindow(url, false, s_profile);
+        m_windows.push_back(w);
+        return w;
+    }
+
+    HostWindow *shownWindow()
+    {
+        HostWindow *w = makeWindow(kStart);
+        EXPECT_TRUE(waitFor([w] { return w->isShown() && w->isVisible(); }));
+        return w;
+    }
+
+    static inline Gate *s_gate = nullptr;
+    static inline MemoryResources *s_resources = nullptr;
+    static inline ContentArchive *s_archive = nullptr;
+    static inline QWebEngineProfile *s_profile = nullptr;
+    static inline KzapSchemeHandler *s_handler = nullptr;
+    std::vector<HostWindow *> m_windows;
+};
+
+TEST_F(HostWindowTest, ShowsWhenTheFirstDocumentCompletes)
+{
+    HostWindow *w = makeWindow(kStart);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w->showTimerActive());
+    QSignalSpy loaded(w->page(), &QWebEnginePage::loadFinished);
+    ASSERT_TRUE(waitFor([&] { return loaded.count() > 0; }));
+    ASSERT_TRUE(waitFor([w] { return w->isVisible(); }));
+    EXPECT_TRUE(w->isShown());
+    EXPECT_FALSE(w->showTimerActive());
+    EXPECT_EQ(w->windowTitle().toStdString(), "Start");
+    // Centred on the desktop.
+    const QRect desktop = w->screen()->availableGeometry();
+    EXPECT_LE(std::abs(w->frameGeometry().center().x() - desktop.center().x()), 1);
+}
+
+TEST_F(HostWindowTest, APageThatNeverCompletesIsShownByTheTimer)
+{
+    HostWindow *w = makeWindow(QUrl("kzap://application.svr/resource/slow.htm"));
+    QSignalSpy loaded(w->page(), &QWebEnginePage::loadFinished);
+    QSignalSpy shown(w, &HostWindow::shownChanged);
+    QTest::qWait(500);
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_TRUE(waitFor([&] { return shown.count() > 0; }, HostWindow::kShowDelayMs + 5000));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(loaded.count(), 0); // still loading: the timer showed it
+}
+
+TEST_F(HostWindowTest, FullScreenRequestedBeforeShowingAppliesWhenShown)
+{
+    HostWindow *w = makeWindow(QUrl("kzap://application.svr/resource/full.htm"));
+    w->fullScreenClient();
+    EXPECT_TRUE(w->fullScreenPending());
+    EXPECT_FALSE(w->isFullScreenClient());
+    ASSERT_TRUE(waitFor([w] { return w->isVisible() && w->isFullScreenClient(); }));
+    const QRect screen = w->screen()->geometry();
+    ASSERT_TRUE(waitFor([&] { return w->browser()->geometry().size() == screen.size(); }));
+    EXPECT_EQ(QRect(w->browser()->mapToGlobal(QPoint(0, 0)), w->browser()->size()), screen);
+    EXPECT_FALSE(w->statusLine()->isVisible());
+}
+
+TEST_F(HostWindowTest, StatusLineLayoutAndResizeClientTo)
+{
+    HostWindow *w = shownWindow();
+    EXPECT_GT(w->statusGap(), 0);
+    w->showStatusLine(false);
+    EXPECT_FALSE(w->statusLine()->isVisible());
+    EXPECT_EQ(w->browser()->geometry(), w->rect());
+
+    w->showStatusLine(true);
+    ASSERT_TRUE(w->resizeClientTo(640, 480));
+    ASSERT_TRUE(waitFor([w] { return w->browser()->size() == QSize(640, 480); }));
+    const QRect status = w->statusLine()->geometry();
+    EXPECT_EQ(status.top(), 480 + w->statusGap());
+    EXPECT_EQ(status.bottom(), w->rect().bottom());
+    EXPECT_EQ(status.width(), 640);
+    EXPECT_FALSE(w->resizeClientTo(-1, 100));
+}
+
+TEST_F(HostWindowTest, StatusTextAndTitleFollowThePage)
+{
+    HostWindow *w = shownWindow();
+    evaluate(w->page(), QStringLiteral("window.status = 'first'; window.status = 'second'; document.title = 'Renamed'"));
+    ASSERT_TRUE(waitFor([w] { return w->statusText() == QLatin1String("second"); }));
+    ASSERT_TRUE(waitFor([w] { return w->windowTitle() == QLatin1String("Renamed"); }));
+    w->setStatusText(QString());
+    EXPECT_TRUE(w->statusText().isEmpty());
+}
+
+TEST_F(HostWindowTest, AboutCommandIsRemovedOnce)
+{
+    HostWindow *w = shownWindow();
+    ASSERT_TRUE(w->hasAboutCommand());
+    EXPECT_EQ(w->trayMenu()->actions().size(), 4); // Open Window, Exit, separator, About
+    EXPECT_EQ(w->statusMenu()->actions().size(), 1);
+    w->removeAboutCommand();
+    w->removeAboutCommand();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->hasAboutCommand());
+    ASSERT_EQ(w->trayMenu()->actions().size(), 2);
+    EXPECT_EQ(w->trayMenu()->actions()[0]->text().toStdString(), "Open Window");
+    EXPECT_EQ(w->trayMenu()->actions()[1]->text().toStdString(), "Exit");
+    EXPECT_TRUE(w->statusMenu()->actions().isEmpty());
+}
+
+TEST_F(HostWindowTest, EnterAndEscapeTypedInAFormFieldReachTheField)
+{
+    HostWindow *w = shownWindow();
+    w->activateWindow();
+    evaluate(w->page(), QStringLiteral("document.getElementById('field').focus()"));
+    QWidget *target = w->browser()->focusProxy();
+    ASSERT_NE(target, nullptr);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_A);
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_B);
+    QTest::keyClick(target, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(w->page(), QStringLiteral("window.keys.join(',')")).toString() == QLatin1String("a,Enter,b,Escape");
+    })) << qPrintable(evaluate(w->page(), QStringLiteral("window.keys.join(',')")).toString());
+    EXPECT_EQ(evaluate(w->page(), QStringLiteral("document.getElementById('field').value")).toString().toStdString(),
+              "a\nb");
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(HostWindowTest, PageScriptMovesResizesAndClosesTheHostWindow)
+{
+    HostWindow *w = shownWindow();
+    evaluate(w->page(), QStringLiteral("window.moveTo(10, 20)"));
+    ASSERT_TRUE(waitFor([w] { return w->frameGeometry().topLeft() == QPoint(10, 20); }));
+    evaluate(w->page(), QStringLiteral("window.moveBy(5, -5)"));
+    ASSERT_TRUE(waitFor([w] { return w->frameGeometry().topLeft() == QPoint(15, 15); }));
+    evaluate(w->page(), QStringLiteral("window.resizeTo(500, 400)"));
+    ASSERT_TRUE(waitFor([w] { return w->frameGeometry().size() == QSize(500, 400); }));
+    evaluate(w->page(), QStringLiteral("window.resizeBy(-100, 20)"));
+    ASSERT_TRUE(waitFor([w] { return w->frameGeometry().size() == QSize(400, 420); }));
+    evaluate(w->page(), QStringLiteral("window.resizeTo(0, 300)")); // ignored
+    QTest::qWait(100);
+    EXPECT_EQ(w->frameGeometry().size(), QSize(400, 420));
+
+    QSignalSpy exited(w, &HostWindow::exited);
+    evaluate(w->page(), QStringLiteral("window.close()"));
+    ASSERT_TRUE(waitFor([&] { return exited.count() == 1; }));
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(HostWindowTest, AForeignPageGetsNoRedirections)
+{
+    HostWindow *w = shownWindow();
+    w->moveTo(30, 40);
+    QSignalSpy loaded(w->page(), &QWebEnginePage::loadFinished);
+    w->page()->setHtml(QStringLiteral("<html><body>foreign</body></html>"), QUrl("http://foreign.invalid/"));
+    ASSERT_TRUE(waitFor([&] { return loaded.count() > 0; }));
+    EXPECT_TRUE(evaluate(w->page(), QStringLiteral("String(window.moveTo)")).toString().contains(
+        QStringLiteral("native code")));
+    // Even the host's own call text, sent by hand, is refused from there.
+    QSignalSpy exited(w, &HostWindow::exited);
+    evaluate(w->page(), QStringLiteral("prompt('%1' + JSON.stringify(['moveTo', 1, 2])); "
+                                       "prompt('%1' + JSON.stringify(['close'])); window.moveTo(3, 4); 0")
+                            .arg(HostPage::windowCallMarker()));
+    QTest::qWait(200);
+    EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(30, 40));
+    EXPECT_EQ(exited.count(), 0);
+    // Back in own content the redirections return.
+    EXPECT_FALSE(evaluate(w->page(), QStringLiteral("0")).isNull());
+    w->page()->load(kStart);
+    ASSERT_TRUE(waitFor([&] { return loaded.count() > 1; }));
+    EXPECT_FALSE(evaluate(w->page(), QStringLiteral("String(window.moveTo)")).toString().contains(
+        QStringLiteral("native code")));
+}
+
+TEST_F(HostWindowTest, WindowOpenGivesAModelessSecondWindow)
+{
+    HostWindow *w = shownWindow();
+    QSignalSpy opened(w, &HostWindow::newWindowOpened);
+    evaluate(w->page(), QStringLiteral("window.open('full.htm'); 0"));
+    ASSERT_TRUE(waitFor([&] { return opened.count() == 1; }));
+    auto *second = opened.at(0).at(0).value<HostWindow *>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isModeless());
+    EXPECT_TRUE(second->isShown());
+    EXPECT_TRUE(second->isVisible());
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(second->page(), QStringLiteral("document.body ? document.body.textContent : ''")).toString()
+               == QLatin1String("full");
+    }));
+    // Its close ends only that window.
+    QSignalSpy secondExited(second, &HostWindow::exited);
+    QPointer<HostWindow> guard(second);
+    evaluate(second->page(), QStringLiteral("window.close()"));
+    ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(HostWindowTest, ContextMenusFollowTheAllowedMask)
+{
+    HostWindow *w = shownWindow();
+    w->activateWindow();
+    QSignalSpy decided(w->browser(), &HostView::contextMenuDecided);
+    QWidget *target = w->browser()->focusProxy();
+    ASSERT_NE(target, nullptr);
+    auto rightClickAt = [&](const QString &id) {
+        const QVariantList r = evaluate(w->page(), QStringLiteral("(() => { const b = document.getElementById('%1')"
+                                                                  ".getBoundingClientRect(); return [b.x + 5, b.y + 5]; })()")
+                                                       .arg(id))
+                                   .toList();
+        const QPoint at(r.value(0).toInt(), r.value(1).toInt());
+        const int before = int(decided.count());
+        QTest::mouseClick(target, Qt::RightButton, {}, at);
+        const bool arrived = waitFor([&] { return decided.count() > before; }, 5000);
+        // Close whatever menu opened.
+        for (QWidget *popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+            popup->close();
+        return arrived ? decided.last() : QList<QVariant>{};
+    };
+    w->setAllowedContextMenus(1u << 1); // images only
+    QList<QVariant> onPicture = rightClickAt(QStringLiteral("pic"));
+    ASSERT_EQ(onPicture.size(), 2);
+    EXPECT_EQ(onPicture[0].toInt(), 1);
+    EXPECT_TRUE(onPicture[1].toBool());
+    QList<QVariant> onLink = rightClickAt(QStringLiteral("link"));
+    ASSERT_EQ(onLink.size(), 2);
+    EXPECT_EQ(onLink[0].toInt(), 5);
+    EXPECT_FALSE(onLink[1].toBool());
+    w->setAllowedContextMenus(0);
+    QList<QVariant> onField = rightClickAt(QStringLiteral("field"));
+    ASSERT_EQ(onField.size(), 2);
+    EXPECT_EQ(onField[0].toInt(), 2);
+    EXPECT_FALSE(onField[1].toBool());
+}
+
+TEST_F(HostWindowTest, WithoutATrayTheCloseButtonEndsAndTheWindowNeverHides)
+{
+    HostWindow *w = shownWindow();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "a tray exists here";
+    EXPECT_FALSE(w->enableTray(QApplication::windowIcon().isNull() ? QIcon(QPixmap(16, 16)) : QApplication::windowIcon(),
+                               QStringLiteral("tip"), true));
+    EXPECT_FALSE(w->trayActive());
+    EXPECT_TRUE(w->isVisible());
+    QSignalSpy exited(w, &HostWindow::exited);
+    w->close();
+    ASSERT_TRUE(waitFor([&] { return exited.count() == 1; }));
+}
+
+} // namespace
