@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +20,12 @@ struct FileDialogOptions {
     QString startFolder;
     // "*.tpr", ".tpr" or "tpr"; appended to a chosen name that has no extension.
     QString defaultExtension;
+};
+
+// What a folder browser is asked to show.
+struct FolderDialogOptions {
+    QString title;       // the text above the folder tree
+    QString startFolder; // selected at the start when it is a folder
 };
 
 // Overwrite prompt answers, stored as the prompt's `mainVal`.
@@ -95,6 +102,15 @@ public:
             return MessageAnswer::Cancel;
         }
     }
+
+    // An open-file dialog that takes several existing files: their full
+    // paths in the dialog's order, none when the user cancelled. The default
+    // asks openFile for one.
+    virtual QStringList openFiles(const FileDialogOptions &options);
+
+    // A folder browser: the chosen folder, or an empty text when the user
+    // cancelled. The default answers as a cancelled dialog.
+    virtual QString browseForFolder(const FolderDialogOptions &options);
 };
 
 } // namespace lmf::dialogs

@@ -1,6 +1,7 @@
 #include "qtdialogservice.h"
 
 #include "filedialogfilter.h"
+#include "folderbrowserdialog.h"
 #include "overwritedialog.h"
 
 #include <QColorDialog>
@@ -169,6 +170,29 @@ MessageAnswer QtDialogService::messageBox(const QString &text, const QString &ti
         // Closing a box without a Cancel button.
         return set == QMessageBox::Ok ? MessageAnswer::Ok : MessageAnswer::Close;
     }
+}
+
+QStringList QtDialogService::openFiles(const FileDialogOptions &options)
+{
+    QFileDialog dialog(m_parent, options.title, options.startFolder, toQtFilter(options.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    QStringList paths;
+    for (const QString &path : dialog.selectedFiles())
+        paths.append(applyDefaultExtension(path, options.defaultExtension));
+    return paths;
+}
+
+QString QtDialogService::browseForFolder(const FolderDialogOptions &options)
+{
+    FolderBrowserDialog dialog(m_parent);
+    dialog.setTitle(options.title);
+    dialog.setStartFolder(options.startFolder);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFolder();
 }
 
 } // namespace lmf::dialogs

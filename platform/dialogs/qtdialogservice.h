@@ -28,6 +28,8 @@ public:
     int mainVal() const override;
     MessageAnswer messageBox(const QString &text, const QString &title, MessageButtons buttons,
                              MessageIcon icon) override;
+    QStringList openFiles(const FileDialogOptions &options) override;
+    QString browseForFolder(const FolderDialogOptions &options) override;
 
     // The overwrite prompt, created on first use and kept (with its answer)
     // until the parent window goes.

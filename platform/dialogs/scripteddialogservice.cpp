@@ -17,7 +17,7 @@ QStringList ScriptedDialogService::messages() const
 bool ScriptedDialogService::allAnswersUsed() const
 {
     return m_buttons.isEmpty() && m_paths.isEmpty() && m_colours.isEmpty() && m_overwrites.isEmpty()
-        && m_messageAnswers.isEmpty();
+        && m_messageAnswers.isEmpty() && m_fileLists.isEmpty();
 }
 
 void ScriptedDialogService::showMessage(const QString &text, const QString &title)
@@ -102,6 +102,25 @@ MessageAnswer ScriptedDialogService::messageBox(const QString &text, const QStri
         return MessageAnswer::Cancel;
     }
     return m_messageAnswers.dequeue();
+}
+
+QStringList ScriptedDialogService::openFiles(const FileDialogOptions &options)
+{
+    m_prompts.append({Kind::OpenFiles, QString(), options.title, options, {}});
+    if (m_fileLists.isEmpty()) {
+        ++m_unanswered;
+        return {};
+    }
+    return m_fileLists.dequeue();
+}
+
+QString ScriptedDialogService::browseForFolder(const FolderDialogOptions &options)
+{
+    FileDialogOptions shown;
+    shown.title = options.title;
+    shown.startFolder = options.startFolder;
+    m_prompts.append({Kind::BrowseFolder, QString(), options.title, shown, {}});
+    return nextPath();
 }
 
 } // namespace lmf::dialogs

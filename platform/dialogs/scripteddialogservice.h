@@ -17,20 +17,22 @@ namespace lmf::dialogs {
 class ScriptedDialogService : public DialogService
 {
 public:
-    enum class Kind { Message, YesNoCancel, OkCancel, OpenFile, SaveFile, Colour, Overwrite, MessageBox };
+    enum class Kind { Message, YesNoCancel, OkCancel, OpenFile, SaveFile, Colour, Overwrite, MessageBox, OpenFiles,
+                      BrowseFolder };
 
     struct Prompt {
         Kind kind;
         QString text;  // message or question text; the path for Overwrite
         QString title;
-        FileDialogOptions fileOptions; // OpenFile and SaveFile only
+        FileDialogOptions fileOptions; // OpenFile, SaveFile, OpenFiles; title and startFolder for BrowseFolder
         QColor initialColour;          // Colour only
         MessageButtons buttons = MessageButtons::Ok; // MessageBox only
         MessageIcon icon = MessageIcon::None;        // MessageBox only
     };
 
     void queueButton(Button answer) { m_buttons.enqueue(answer); }
-    void queuePath(const QString &path) { m_paths.enqueue(path); }
+    void queuePath(const QString &path) { m_paths.enqueue(path); } // also answers BrowseFolder
+    void queueFiles(const QStringList &paths) { m_fileLists.enqueue(paths); }
     void queueColour(std::optional<QColor> colour) { m_colours.enqueue(colour); }
     // 1..4 as the buttons of the prompt, 0 for closing it without a button.
     void queueOverwrite(int answer) { m_overwrites.enqueue(answer); }
@@ -58,6 +60,8 @@ public:
     int mainVal() const override { return m_mainVal; }
     MessageAnswer messageBox(const QString &text, const QString &title, MessageButtons buttons,
                              MessageIcon icon) override;
+    QStringList openFiles(const FileDialogOptions &options) override;
+    QString browseForFolder(const FolderDialogOptions &options) override;
 
 private:
     Button nextButton(Button fallback);
@@ -68,6 +72,7 @@ private:
     QQueue<std::optional<QColor>> m_colours;
     QQueue<int> m_overwrites;
     QQueue<MessageAnswer> m_messageAnswers;
+    QQueue<QStringList> m_fileLists;
     QList<Prompt> m_prompts;
     int m_unanswered = 0;
     int m_mainVal = 0;

@@ -55,31 +55,31 @@ TEST(ExternalsTable, HasEveryMemberWithItsIdKindAndParameters)
         {10, "FindResource", Method, 1, 1, I},     {11, "GetWebBrowser", Method, 0, 0, O},
         {12, "AllowContextMenu", Method, 1, 1, N}, {13, "ShowStatusBar", Method, 1, 1, N},
         {14, "MessageBox", Method, 4, 1, S},       {15, "CreateObject", Method, 1, 1, O},
-        {16, "LoadScript", Method, 1, 1, O},       {17, "ShellExecute", Method, 1, 1, B},
-        {18, "SHBrowseForFolder", Method, 2, 0, S}, {19, "SHGetSpecialFolderPath", Method, 1, 1, S},
+        {16, "LoadScript", Method, 1, 1, O},       {17, "ShellExecute", Method, 1, 0, B},
+        {18, "SHBrowseForFolder", Method, 2, 0, S}, {19, "SHGetSpecialFolderPath", Method, 1, 0, S},
         {20, "GetOpenFileName", Method, 4, 0, S},  {21, "GetSaveFileName", Method, 3, 0, S},
         {22, "GetCommandLine", Method, 0, 0, S},   {23, "GetEXEPath", Method, 0, 0, S},
         {24, "GetCurrentDirectory", Method, 0, 0, S}, {25, "GetTempDirectory", Method, 0, 0, S},
         {26, "GetSystemDirectory", Method, 0, 0, S}, {27, "GetWindowsDirectory", Method, 0, 0, S},
-        {28, "GetProgramDirectory", Method, 0, 0, S}, {29, "CreateDirectory", Method, 1, 1, B},
-        {30, "DeleteDirectory", Method, 1, 1, B},  {31, "DeleteFile", Method, 1, 1, B},
-        {32, "CopyFile", Method, 2, 2, B},         {33, "GetFileAttributes", Method, 1, 1, I},
-        {34, "TrimPath", Method, 1, 1, S},         {35, "GetDesktopWindow", Method, 0, 0, I},
-        {36, "GetForegroundWindow", Method, 0, 0, I}, {37, "SetForegroundWindow", Method, 1, 1, B},
-        {38, "SendMessage", Method, 4, 4, I},      {39, "PostMessage", Method, 4, 4, B},
-        {40, "GetWindowText", Method, 1, 1, S},    {41, "SetWindowText", Method, 2, 2, I},
-        {42, "EnableWindow", Method, 2, 2, B},     {43, "IsWindowEnabled", Method, 1, 1, B},
-        {44, "ShowWindow", Method, 2, 2, B},       {45, "IsWindowVisible", Method, 1, 1, B},
-        {46, "EnumWindow", Method, 1, 1, I},       {47, "GetClassName", Method, 1, 1, S},
-        {48, "Download", Method, 3, 2, I},         {49, "LogOff", Method, 0, 0, B},
+        {28, "GetProgramDirectory", Method, 0, 0, S}, {29, "CreateDirectory", Method, 1, 0, B},
+        {30, "DeleteDirectory", Method, 1, 0, B},  {31, "DeleteFile", Method, 1, 0, B},
+        {32, "CopyFile", Method, 2, 0, B},         {33, "GetFileAttributes", Method, 1, 0, I},
+        {34, "TrimPath", Method, 1, 0, S},         {35, "GetDesktopWindow", Method, 0, 0, I},
+        {36, "GetForegroundWindow", Method, 0, 0, I}, {37, "SetForegroundWindow", Method, 1, 0, B},
+        {38, "SendMessage", Method, 4, 0, I},      {39, "PostMessage", Method, 4, 0, B},
+        {40, "GetWindowText", Method, 1, 0, S},    {41, "SetWindowText", Method, 2, 0, I},
+        {42, "EnableWindow", Method, 2, 0, B},     {43, "IsWindowEnabled", Method, 1, 0, B},
+        {44, "ShowWindow", Method, 2, 0, B},       {45, "IsWindowVisible", Method, 1, 0, B},
+        {46, "EnumWindow", Method, 1, 0, I},       {47, "GetClassName", Method, 1, 0, S},
+        {48, "Download", Method, 3, 0, I},         {49, "LogOff", Method, 0, 0, B},
         {50, "RestartWindows", Method, 0, 0, B},   {51, "ShutDown", Method, 0, 0, B},
-        {52, "DllRegisterServer", Method, 1, 1, I}, {53, "DllUnregisterServer", Method, 1, 1, I},
+        {52, "DllRegisterServer", Method, 1, 0, I}, {53, "DllUnregisterServer", Method, 1, 0, I},
         {54, "AllowResizeWindow", Method, 1, 1, N}, {55, "LockWorkStation", Method, 0, 0, B},
         {56, "Exit", Method, 0, 0, N},             {57, "SetWindowRgnFromImage", Method, 2, 1, B},
         {58, "GetFrameWindow", Method, 0, 0, I},   {59, "SetHelpDocument", Method, 1, 0, N},
         {60, "GetScreenWidth", Method, 0, 0, I},   {61, "GetScreenHeight", Method, 0, 0, I},
         {62, "FullScreenClient", Method, 0, 0, N}, {63, "CenterFrameWindow", Method, 0, 0, N},
-        {64, "RemoveAboutMenuCommand", Method, 0, 0, N}, {65, "WriteTextFile", Method, 3, 2, B},
+        {64, "RemoveAboutMenuCommand", Method, 0, 0, N}, {65, "WriteTextFile", Method, 3, 0, B},
         {66, "argc", PropertyGet, 0, 0, I},        {67, "argv", PropertyGet, 1, 1, S},
         {68, "EnableShellTray", Method, 3, 2, N},
     };
@@ -122,7 +122,9 @@ TEST(ExternalsTable, OptionalParametersHaveTheirDefaults)
     EXPECT_EQ(defaults(14), QStringList({QStringLiteral("ok"), QStringLiteral("information"), QStringLiteral("CORVALIN")}));
     EXPECT_EQ(defaults(20), QStringList({QString(), QString(), QString(), QStringLiteral("False")}));
     EXPECT_EQ(defaults(57), QStringList({QStringLiteral("True")}));
-    EXPECT_EQ(defaults(65), QStringList({QStringLiteral("False")}));
+    // The system members' text and number parameters are optional so that a
+    // missing one gives the member's failure result (Empty) instead of an error.
+    EXPECT_EQ(defaults(65), QStringList({QStringLiteral("Empty"), QStringLiteral("Empty"), QStringLiteral("False")}));
     EXPECT_EQ(defaults(68), QStringList({QStringLiteral("False")}));
 }
 
