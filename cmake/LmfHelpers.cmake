@@ -8,11 +8,11 @@ function(lmf_add_test)
     if(NOT LMF_BUILD_TESTS)
         return()
     endif()
-    # A test whose sources are not all there yet (a teammate mid-change) is
-    # left out with a note instead of breaking the whole configure.
+    # A missing test source stops the configure: a test must never drop out
+    # of ctest unnoticed.
     foreach(src IN LISTS T_SOURCES)
         if(NOT IS_ABSOLUTE ${src} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-            message(WARNING "Test ${T_NAME} left out: ${src} is missing")
+            message(FATAL_ERROR "Test ${T_NAME}: ${src} is missing")
             return()
         endif()
     endforeach()

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace lmf::editor {
 
@@ -30,7 +31,7 @@ bool EditorForm::confirmThisAction()
     switch (m_dialogs->askYesNoCancel(QStringLiteral("Save Current Project?"), QString())) {
     case dialogs::Button::Yes:
         saveProject();
-        return m_state.actionCount <= 0;
+        return !m_state.hasUnsavedChanges();
     case dialogs::Button::No:
         return true;
     default:
@@ -40,20 +41,21 @@ bool EditorForm::confirmThisAction()
 
 void EditorForm::newProject()
 {
-    if (m_state.actionCount > 0 && !confirmThisAction())
+    if (m_state.hasUnsavedChanges() && !confirmThisAction())
         return;
     clearEditor();
+    removeRecoveryCopy(true); // the changes were saved or given up
     const QString path = m_programFolder + QStringLiteral("/default/default.tpr");
     loadProject(path);
     setWindowTitle(kCaption);
     m_state.projectPath.clear();
     populateSelectMenu();
-    m_state.actionCount = 0;
+    m_state.markSaved();
 }
 
 void EditorForm::openProject()
 {
-    if (m_state.actionCount > 0 && !confirmThisAction())
+    if (m_state.hasUnsavedChanges() && !confirmThisAction())
         return;
     dialogs::FileDialogOptions options;
     options.title = QStringLiteral("Open Template Project File");
@@ -71,8 +73,9 @@ void EditorForm::openProject()
     }
 
     clearEditor();
+    removeRecoveryCopy(true); // the changes were saved or given up
     const bool complete = loadProject(path);
-    m_state.actionCount = 0;
+    m_state.markSaved();
     m_selectMenu->setEnabled(true);
     populateSelectMenu();
     m_model->raiseEditOutline();
@@ -89,7 +92,7 @@ void EditorForm::openProject()
     m_state.projectPath = path;
     setCaptionForProject();
     populateSelectMenu();
-    m_state.actionCount = 0;
+    m_state.markSaved();
 }
 
 void EditorForm::saveProject()
@@ -101,7 +104,9 @@ void EditorForm::saveProject()
     if (!writeProject(m_state.projectPath))
         return; // the writer has reported it; the project stays marked as changed
     setCaptionForProject();
-    m_state.actionCount = 0;
+    m_state.markSaved();
+    // The page may still show the copy's images: they stay until closing.
+    removeRecoveryCopy(false);
 }
 
 void EditorForm::saveProjectAs()
@@ -124,7 +129,8 @@ void EditorForm::saveProjectAs()
         return;
     }
     setCaptionForProject();
-    m_state.actionCount = 0;
+    m_state.markSaved();
+    removeRecoveryCopy(false);
 }
 
 void EditorForm::quit()
@@ -137,22 +143,15 @@ void EditorForm::quit()
 
 void EditorForm::closeEvent(QCloseEvent *event)
 {
-    if (m_state.actionCount > 0) {
-        switch (m_dialogs->askYesNoCancel(QStringLiteral("Save Current Project?"), QString())) {
-        case dialogs::Button::Yes:
-            saveProject();
-            if (m_state.actionCount > 0) {
-                event->ignore();
-                return;
-            }
-            break;
-        case dialogs::Button::No:
-            break;
-        default:
-            event->ignore();
-            return;
-        }
+    bool accepted = false; // a command error keeps the window and its work
+    runCommand([&] { accepted = !m_state.hasUnsavedChanges() || confirmThisAction(); });
+    if (!accepted) {
+        event->ignore();
+        return;
     }
+    // A normal close: the recovery copy has served its purpose.
+    removeRecoveryCopy(true);
+    m_autosaveTimer->stop();
     if (m_console)
         m_console->close();
     event->accept();
@@ -162,7 +161,11 @@ void EditorForm::handleKeyCommand(int keyCode, int shift)
 {
     if (m_state.selectedId == elementIds::bodyId)
         return;
-    const KeyCommand command = keyCommandFor(keyCode, shift);
+    runCommand([&] { runKeyCommand(keyCommandFor(keyCode, shift)); });
+}
+
+void EditorForm::runKeyCommand(KeyCommand command)
+{
     switch (command) {
     case KeyCommand::SaveProject:
         saveProject();

@@ -1,5 +1,6 @@
 #include "editorform.h"
 
+#include "autosave.h"
 #include "consolewindow.h"
 #include "editcommands.h"
 #include "editorpage.h"
@@ -7,6 +8,7 @@
 #include "generalfunctions.h"
 #include "htmlstrings.h"
 #include "keycommands.h"
+#include "pagesize.h"
 #include "projectfiles.h"
 #include "propertypanels.h"
 #include "textpanel.h"
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QTimer>
 #include <QUrl>
 
 namespace lmf::editor {
@@ -58,6 +61,23 @@ EditorForm::EditorForm(const QString &programFolder, dialogs::DialogService *dia
     m_model = std::make_unique<TemplateDocument>(m_browser->document(), m_state, m_programFolder);
     m_statusHandler = std::make_unique<StatusTextHandler>(m_state, m_browser->document(), *this);
     connect(m_browser, &browser::WebBrowser::statusTextChanged, this, &EditorForm::handleStatusText);
+    // The page is the document: only clearEditor replaces it, and the
+    // engine's own menu (Back, Reload) is not offered.
+    m_browser->webPage()->setNavigationLocked(true);
+    m_browser->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_browser, &QWidget::customContextMenuRequested, this, &EditorForm::showPageMenu);
+    // A page process that dies is dealt with once the command that may be
+    // waiting on it has ended.
+    m_crashConnection = connect(m_browser->webPage(), &QWebEnginePage::renderProcessTerminated, this,
+                                [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+                                    if (status == QWebEnginePage::NormalTerminationStatus)
+                                        return;
+                                    m_pageCrashed = true;
+                                    QTimer::singleShot(0, this, [this] {
+                                        if (m_commandDepth == 0)
+                                            handlePageCrash();
+                                    });
+                                });
 
     buildMenus();
     resize(twipsX(14865), twipsY(9570));
@@ -67,16 +87,23 @@ EditorForm::EditorForm(const QString &programFolder, dialogs::DialogService *dia
     m_editCommands = std::make_unique<EditCommands>(*this, *m_panels, *m_history, m_clipboard);
     m_projectFiles = std::make_unique<ProjectFiles>(m_browser->document(), m_state, *this, m_programFolder);
     m_export = std::make_unique<ExportCommand>(*this);
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setInterval(kAutosaveIntervalMs);
+    connect(m_autosaveTimer, &QTimer::timeout, this, [this] {
+        // Never in the middle of a command: the page may be half changed.
+        if (m_commandDepth == 0 && !m_browser->busy())
+            autosaveNow();
+    });
 
-    connect(action(QStringLiteral("menu_undo")), &QAction::triggered, this, [this] { m_editCommands->undo(); });
-    connect(action(QStringLiteral("menu_cut")), &QAction::triggered, this, [this] { m_editCommands->cut(); });
-    connect(action(QStringLiteral("menu_copy")), &QAction::triggered, this, [this] { m_editCommands->copy(); });
-    connect(action(QStringLiteral("menu_paste")), &QAction::triggered, this, [this] { m_editCommands->paste(); });
+    connect(action(QStringLiteral("menu_undo")), &QAction::triggered, this, command([this] { m_editCommands->undo(); }));
+    connect(action(QStringLiteral("menu_cut")), &QAction::triggered, this, command([this] { m_editCommands->cut(); }));
+    connect(action(QStringLiteral("menu_copy")), &QAction::triggered, this, command([this] { m_editCommands->copy(); }));
+    connect(action(QStringLiteral("menu_paste")), &QAction::triggered, this, command([this] { m_editCommands->paste(); }));
     connect(action(QStringLiteral("menu_paste_special")), &QAction::triggered, this,
-            [this] { m_editCommands->pasteSpecial(); });
-    connect(action(QStringLiteral("export_css")), &QAction::triggered, this, [this] { m_export->exportTemplate(); });
-    connect(action(QStringLiteral("openTextProperties")), &QAction::triggered, this, &EditorForm::toggleTextPanel);
-    connect(action(QStringLiteral("openFrameProperties")), &QAction::triggered, this, &EditorForm::toggleFramePanel);
+            command([this] { m_editCommands->pasteSpecial(); }));
+    connect(action(QStringLiteral("export_css")), &QAction::triggered, this, command([this] { m_export->exportTemplate(); }));
+    connect(action(QStringLiteral("openTextProperties")), &QAction::triggered, this, command([this] { toggleTextPanel(); }));
+    connect(action(QStringLiteral("openFrameProperties")), &QAction::triggered, this, command([this] { toggleFramePanel(); }));
     // A panel closed with its close box unticks its menu item.
     connect(m_panels->textPanel(), &ToolPanel::closed, this,
             [this] { action(QStringLiteral("openTextProperties"))->setChecked(false); });
@@ -91,6 +118,7 @@ browser::Document &EditorForm::document()
 
 EditorForm::~EditorForm()
 {
+    disconnect(m_crashConnection);
     if (m_console)
         delete m_console.data();
 }
@@ -114,15 +142,15 @@ void EditorForm::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
     connect(addItem(file, QStringLiteral("New Project"), QStringLiteral("new_template_proj")),
-            &QAction::triggered, this, &EditorForm::newProject);
+            &QAction::triggered, this, command([this] { newProject(); }));
     connect(addItem(file, QStringLiteral("Open Project..."), QStringLiteral("open_template_proj_menu"),
                     QKeySequence(Qt::CTRL | Qt::Key_O)),
-            &QAction::triggered, this, &EditorForm::openProject);
+            &QAction::triggered, this, command([this] { openProject(); }));
     file->addSeparator();
     connect(addItem(file, QStringLiteral("Save Project"), QStringLiteral("file_save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, &EditorForm::saveProject);
+            &QAction::triggered, this, command([this] { saveProject(); }));
     connect(addItem(file, QStringLiteral("Save Project As..."), QStringLiteral("file_save_as")),
-            &QAction::triggered, this, &EditorForm::saveProjectAs);
+            &QAction::triggered, this, command([this] { saveProjectAs(); }));
     file->addSeparator();
     addItem(file, QStringLiteral("Import Template CSS"), QStringLiteral("importCss"))->setVisible(false);
     addItem(file, QStringLiteral("Export Template"), QStringLiteral("export_css"));
@@ -133,12 +161,13 @@ void EditorForm::buildMenus()
     noLibrary->setEnabled(false);
     file->addSeparator();
     connect(addItem(file, QStringLiteral("Quit"), QStringLiteral("quit"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
-            &QAction::triggered, this, &EditorForm::quit);
+            &QAction::triggered, this, command([this] { quit(); }));
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    m_editMenu = edit;
     QAction *insert = addItem(edit, QStringLiteral("Insert New Frame"), QStringLiteral("insertFrame"));
     insert->setVisible(false);
-    connect(insert, &QAction::triggered, this, &EditorForm::insertNewFrame);
+    connect(insert, &QAction::triggered, this, command([this] { insertNewFrame(); }));
     addItem(edit, QStringLiteral("Undo"), QStringLiteral("menu_undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     edit->addSeparator();
     addItem(edit, QStringLiteral("Cut"), QStringLiteral("menu_cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -153,7 +182,8 @@ void EditorForm::buildMenus()
     QAction *firstEntry = addItem(m_selectMenu, kNoFrames, QStringLiteral("menu_select"));
     firstEntry->setCheckable(true);
     firstEntry->setEnabled(false);
-    connect(m_selectMenu, &QMenu::triggered, this, &EditorForm::chooseSelectEntry);
+    connect(m_selectMenu, &QMenu::triggered, this,
+            [this](QAction *entry) { runCommand([this, entry] { chooseSelectEntry(entry); }); });
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("View"));
     QAction *textPanel = addItem(view, QStringLiteral("Text Properties"), QStringLiteral("openTextProperties"),
@@ -167,13 +197,13 @@ void EditorForm::buildMenus()
     QAction *grid = addItem(view, QStringLiteral("Grid"), QStringLiteral("viewGrid"), QKeySequence(Qt::CTRL | Qt::Key_G));
     grid->setCheckable(true);
     grid->setChecked(true);
-    connect(grid, &QAction::triggered, this, &EditorForm::toggleGrid);
+    connect(grid, &QAction::triggered, this, command([this] { toggleGrid(); }));
     QMenu *gridColour = view->addMenu(QStringLiteral("Grid Color"));
     const QStringList colours = {QStringLiteral("Grey"), QStringLiteral("White"), QStringLiteral("Black")};
     for (int i = 0; i < colours.size(); ++i) {
         QAction *item = addItem(gridColour, colours.at(i), QStringLiteral("gridColor%1").arg(colours.at(i)));
         item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, i] { applyGridColour(i); });
+        connect(item, &QAction::triggered, this, command([this, i] { applyGridColour(i); }));
         m_gridColourItems.append(item);
     }
     addItem(view, QStringLiteral("Snap to Grid"), QStringLiteral("snapToGrid"))->setVisible(false);
@@ -183,50 +213,225 @@ void EditorForm::buildMenus()
     for (int i = 0; i < pageSizes().size(); ++i) {
         QAction *item = addItem(pageSize, QLatin1String(pageSizes().at(i).caption), QStringLiteral("pageSize%1").arg(i));
         item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, i] { applyPageSize(i); });
+        connect(item, &QAction::triggered, this, command([this, i] { choosePageSize(i); }));
         m_pageSizeItems.append(item);
     }
     QAction *guides = addItem(view, QStringLiteral("Browser Guides"), QStringLiteral("browserGuides"));
     guides->setCheckable(true);
     guides->setChecked(true);
-    connect(guides, &QAction::triggered, this, &EditorForm::toggleBrowserGuides);
+    connect(guides, &QAction::triggered, this, command([this] { toggleBrowserGuides(); }));
     QAction *showConsole = addItem(view, QStringLiteral("Show Console"), QStringLiteral("menuShowConsole"));
     showConsole->setCheckable(true);
     showConsole->setVisible(false);
-    connect(showConsole, &QAction::triggered, this, &EditorForm::toggleConsole);
+    connect(showConsole, &QAction::triggered, this, command([this] { toggleConsole(); }));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     connect(addItem(help, QStringLiteral("Template Developer Help"), QStringLiteral("menuHelp")),
-            &QAction::triggered, this, &EditorForm::showHelp);
+            &QAction::triggered, this, command([this] { showHelp(); }));
     addItem(help, QStringLiteral("About Template Developer"), QStringLiteral("menuAbout"));
 }
 
 void EditorForm::startUp(const QString &commandLine)
 {
-    m_state.buttonLibrary = QStringLiteral("black_glass");
-    m_state.userFrameCount = 8;
-    m_panels->showPanels();
-    populateButtonLibraryMenu();
-    unpopulateSelectMenu();
-    const QString path = QString(commandLine).trimmed().remove(QLatin1Char('"'));
-    if (!path.isEmpty()) {
-        clearEditor();
-        setWindowTitle(kCaption);
-        m_state.actionCount = 0;
-        m_state.projectPath = path;
-        const bool complete = loadProject(path);
-        populateSelectMenu();
-        if (complete)
-            setCaptionForProject();
-        else
-            m_state.projectPath.clear(); // a later Save must not overwrite the file with a partial page
-    } else {
-        newProject();
+    runCommand([&] {
+        m_state.buttonLibrary = QStringLiteral("black_glass");
+        m_state.userFrameCount = 8;
+        m_panels->showPanels();
+        populateButtonLibraryMenu();
+        unpopulateSelectMenu();
+        const QString path = QString(commandLine).trimmed().remove(QLatin1Char('"'));
+        if (!path.isEmpty()) {
+            clearEditor();
+            setWindowTitle(kCaption);
+            m_state.markSaved();
+            m_state.projectPath = path;
+            const bool complete = loadProject(path);
+            populateSelectMenu();
+            if (complete)
+                setCaptionForProject();
+            else
+                m_state.projectPath.clear(); // a later Save must not overwrite the file with a partial page
+        } else {
+            newProject();
+        }
+        m_browser->waitUntilReady();
+        setFrameControlsLocked(false);
+        m_state.selectedId = elementIds::bodyId;
+        applyGridColour(0);
+    });
+    m_autosave = std::make_unique<Autosave>(Autosave::defaultFolder());
+    if (!m_autosave->claimSlot())
+        printout(QStringLiteral("No recovery copies: the folder %1 cannot be used").arg(Autosave::defaultFolder()));
+    m_autosaveTimer->start();
+    runCommand([this] { offerLeftoverCopy(); });
+}
+
+// --- Commands, recovery copies and a page process that died ----------------
+
+void EditorForm::runCommand(const std::function<void()> &command)
+{
+    ++m_commandDepth;
+    try {
+        command();
+    } catch (const browser::DocumentError &error) {
+        printout(error.message());
+        m_dialogs->showMessage(QStringLiteral("The command could not be completed:\r\n") + error.message());
+    } catch (const std::exception &error) {
+        const QString message = QString::fromLocal8Bit(error.what());
+        printout(message);
+        m_dialogs->showMessage(QStringLiteral("The command could not be completed:\r\n") + message);
     }
-    m_browser->waitUntilReady();
-    setFrameControlsLocked(false);
+    --m_commandDepth;
+    if (m_commandDepth == 0 && m_pageCrashed)
+        handlePageCrash();
+}
+
+void EditorForm::handlePageCrash()
+{
+    if (!m_pageCrashed)
+        return;
+    m_pageCrashed = false;
+    ++m_commandDepth;
+    try {
+        const QString stopped = QStringLiteral("The editor page stopped working.");
+        if (m_autosave && m_autosave->hasCopy()
+            && m_dialogs->askOkCancel(stopped + QStringLiteral("\r\nRestore the project from its last autosave?"))
+                   == dialogs::Button::Ok) {
+            restoreRecoveredCopy();
+        } else {
+            m_dialogs->showMessage(stopped + QStringLiteral("\r\nThe project is opened again as it was last saved."));
+            reopenSavedProject();
+        }
+    } catch (const std::exception &error) {
+        // The new page failed too: say so; the next command will try again.
+        printout(QString::fromLocal8Bit(error.what()));
+        m_dialogs->showMessage(QString::fromLocal8Bit(error.what()));
+    }
+    --m_commandDepth;
+}
+
+void EditorForm::restoreRecoveredCopy()
+{
+    const QString original = m_autosave->originalPath();
+    clearEditor();
+    const bool complete = loadProject(m_autosave->copyPath());
+    m_state.markSaved();
+    // The page holds work the project file does not: closing must ask.
+    m_state.changedOutsideHistory = true;
+    m_state.projectPath = complete ? original : QString();
+    setCaptionForProject();
+    populateSelectMenu();
+    m_model->raiseEditOutline();
     m_state.selectedId = elementIds::bodyId;
-    applyGridColour(0);
+    displayProperties();
+    setFrameControlsLocked(true);
+}
+
+void EditorForm::reopenSavedProject()
+{
+    const QString path = m_state.projectPath;
+    clearEditor();
+    const bool complete = loadProject(path.isEmpty() ? m_programFolder + QStringLiteral("/default/default.tpr") : path);
+    m_state.markSaved();
+    if (!complete)
+        m_state.projectPath.clear();
+    setCaptionForProject();
+    populateSelectMenu();
+    m_state.selectedId = elementIds::bodyId;
+    displayProperties();
+    setFrameControlsLocked(true);
+}
+
+void EditorForm::offerLeftoverCopy()
+{
+    if (!m_autosave || !m_autosave->holdsLeftover())
+        return;
+    const QString original = m_autosave->originalPath();
+    const QString question = QStringLiteral("The editor did not close normally last time.\r\n"
+                                            "Restore the unsaved project from its last autosave?")
+                             + (original.isEmpty() ? QString() : QStringLiteral("\r\n") + original);
+    switch (m_dialogs->askYesNoCancel(question)) {
+    case dialogs::Button::Yes:
+        restoreRecoveredCopy();
+        break;
+    case dialogs::Button::No:
+        m_autosave->removeCopy(true);
+        break;
+    default:
+        // Kept for a later start; this editor writes its copies elsewhere.
+        m_autosave->setLeftoverAside();
+        break;
+    }
+}
+
+void EditorForm::setAutosaveInterval(int ms)
+{
+    m_autosaveTimer->setInterval(ms);
+}
+
+namespace {
+
+// The project writer as the autosave uses it: no window, no questions (the
+// copy's own images are always replaced), messages only to the log.
+class QuietDialogs : public dialogs::DialogService
+{
+public:
+    QStringList messages;
+    void showMessage(const QString &text, const QString &) override { messages.append(text); }
+    dialogs::Button askYesNoCancel(const QString &, const QString &) override { return dialogs::Button::Cancel; }
+    dialogs::Button askOkCancel(const QString &, const QString &) override { return dialogs::Button::Cancel; }
+    QString openFile(const dialogs::FileDialogOptions &) override { return QString(); }
+    QString saveFile(const dialogs::FileDialogOptions &) override { return QString(); }
+    std::optional<QColor> chooseColour(const QColor &) override { return std::nullopt; }
+    int askOverwrite(const QString &) override { return dialogs::OverwriteYesToAll; }
+    int mainVal() const override { return dialogs::OverwriteYesToAll; }
+};
+
+class QuietProjectHost : public ProjectHost
+{
+public:
+    void printout(const QString &) override {}
+    void runPageSizeItem(int) override {}
+    void applyThumbSpecials() override {}
+    dialogs::DialogService &dialogs() override { return quiet; }
+    QuietDialogs quiet;
+};
+
+} // namespace
+
+bool EditorForm::autosaveNow()
+{
+    if (!m_autosave || !m_autosave->hasSlot() || !m_state.hasUnsavedChanges())
+        return false;
+    QuietProjectHost host;
+    ProjectFiles writer(m_browser->document(), m_state, host, m_programFolder);
+    bool written = false;
+    try {
+        // The writer replaces the copy only once the new one is complete.
+        written = writer.saveProjectFile(m_autosave->copyPath()) && m_autosave->writeOriginalPath(m_state.projectPath);
+    } catch (const browser::DocumentError &error) {
+        host.quiet.messages.append(error.message());
+    }
+    for (const QString &message : std::as_const(host.quiet.messages))
+        printout(QStringLiteral("Autosave: ") + message);
+    return written;
+}
+
+void EditorForm::removeRecoveryCopy(bool withImages)
+{
+    if (m_autosave)
+        m_autosave->removeCopy(withImages);
+}
+
+void EditorForm::showPageMenu(const QPoint &position)
+{
+    m_editMenu->popup(m_browser->mapToGlobal(position));
+}
+
+void EditorForm::dropNewestActions(int count)
+{
+    for (int i = 0; i < count; ++i)
+        m_history->dropNewest();
 }
 
 void EditorForm::clearEditor()
@@ -283,14 +488,20 @@ void EditorForm::applyPageSize(int index)
 {
     if (index < 0 || index >= pageSizes().size())
         return;
-    const PageSize &size = pageSizes().at(index);
-    browser::Document &doc = m_browser->document();
-    doc.element(elementIds::pageSize).setStyles({{QStringLiteral("width"), size.pageWidth},
-                                                 {QStringLiteral("height"), size.pageHeight}});
-    doc.element(elementIds::workArea).setStyles({{QStringLiteral("width"), size.areaWidth},
-                                                 {QStringLiteral("height"), size.areaHeight}});
+    setPageSizeForWidth(m_browser->document(), pageSizes().at(index).pageWidth);
     for (int i = 0; i < m_pageSizeItems.size(); ++i)
         m_pageSizeItems.at(i)->setChecked(i == index);
+}
+
+void EditorForm::choosePageSize(int index)
+{
+    if (index < 0 || index >= pageSizes().size())
+        return;
+    // The page record keeps the size: a new one is a change to save.
+    const QString before = m_browser->document().element(elementIds::pageSize).style(QStringLiteral("width"));
+    applyPageSize(index);
+    if (before != QStringLiteral("%1px").arg(pageSizes().at(index).pageWidth))
+        m_state.changedOutsideHistory = true;
 }
 
 void EditorForm::applyPageSizeForWidth(int width)
@@ -366,7 +577,7 @@ void EditorForm::chooseSelectEntry(QAction *entry)
 {
     if (!entry || entry->text() == kNoFrames)
         return;
-    m_state.selectedId = kFrameIdPrefix + QString(entry->text()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    m_state.selectedId = frameIdFromName(entry->text());
     if (!m_model->checkFrameExists(m_state.selectedId)) {
         entry->setChecked(false);
         return;
@@ -380,7 +591,7 @@ void EditorForm::chooseSelectEntry(QAction *entry)
 
 void EditorForm::tickSelectMenu(const QString &id)
 {
-    const QString name = QString(id).replace(QLatin1Char('_'), QLatin1Char(' ')).remove(kFrameIdPrefix);
+    const QString name = frameNameFromId(id);
     bool found = false;
     for (QAction *entry : m_selectMenu->actions()) {
         const bool match = entry->text() == name;
@@ -404,12 +615,15 @@ void EditorForm::populateButtonLibraryMenu()
         entry->setEnabled(true);
         const QString library = libraries.at(i);
         disconnect(entry, &QAction::triggered, this, nullptr);
-        connect(entry, &QAction::triggered, this, [this, library] { chooseButtonLibrary(library); });
+        connect(entry, &QAction::triggered, this, command([this, library] { chooseButtonLibrary(library); }));
     }
 }
 
 void EditorForm::chooseButtonLibrary(const QString &library)
 {
+    // The project file keeps the library: another one is a change to save.
+    if (library != m_state.buttonLibrary)
+        m_state.changedOutsideHistory = true;
     m_state.buttonLibrary = library;
     m_model->refreshButtonFrames();
     applyThumbSpecials();
@@ -444,7 +658,7 @@ void EditorForm::printout(const QString &text)
 {
     if (!m_console) {
         m_console = new ConsoleWindow(nullptr);
-        connect(m_console, &ConsoleWindow::closeRequested, this, &EditorForm::closeConsole);
+        connect(m_console, &ConsoleWindow::closeRequested, this, command([this] { closeConsole(); }));
     }
     m_console->printout(text);
 }
@@ -481,7 +695,7 @@ void EditorForm::showHelp()
 
 void EditorForm::handleStatusText(const QString &text)
 {
-    m_statusHandler->handle(text);
+    runCommand([&] { m_statusHandler->handle(text); });
 }
 
 bool EditorForm::eventFilter(QObject *watched, QEvent *event)

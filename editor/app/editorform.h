@@ -12,10 +12,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QMenu;
+class QTimer;
 
 namespace lmf::browser {
 class WebBrowser;
@@ -26,6 +28,7 @@ class DialogService;
 
 namespace lmf::editor {
 
+class Autosave;
 class ConsoleWindow;
 class EditCommands;
 class ExportCommand;
@@ -49,8 +52,27 @@ public:
                         QWidget *parent = nullptr);
     ~EditorForm() override;
 
-    // Start-up: opens the project named by `commandLine`, or a new project.
+    // Start-up: opens the project named by `commandLine`, or a new project;
+    // then offers to restore the copy an editor that did not close normally
+    // left in the recovery folder.
     void startUp(const QString &commandLine);
+
+    // Runs a command: a document error (a missing element, a page that
+    // stopped answering) ends the command with a message, never the program.
+    void runCommand(const std::function<void()> &command);
+    template <typename F>
+    std::function<void()> command(F f)
+    {
+        return [this, f] { runCommand(f); };
+    }
+
+    // The recovery copy of unsaved work, written every `autosaveInterval`
+    // while there are unsaved changes; removed by a save and a normal close.
+    static constexpr int kAutosaveIntervalMs = 60000;
+    void setAutosaveInterval(int ms);
+    // Writes the copy now; false when there was nothing to write or it failed.
+    bool autosaveNow();
+    Autosave *autosave() const { return m_autosave.get(); }
 
     EditorState &state() { return m_state; }
     browser::WebBrowser &browser() { return *m_browser; }
@@ -103,6 +125,7 @@ public:
                       const QVariant &secondValue) override;
     void setFrameControlsLocked(bool locked) override;
     void tickSelectMenu(const QString &id) override;
+    void dropNewestActions(int count) override;
 
     // Project commands.
     void newProject();
@@ -121,6 +144,18 @@ protected:
 
 private:
     void buildMenus();
+    // The page's own menu: the frame commands of the Edit menu.
+    void showPageMenu(const QPoint &position);
+    void handlePageCrash();
+    // Replaces the page with the recovery copy; the project keeps the path
+    // the copy was made of and counts as changed.
+    void restoreRecoveredCopy();
+    // Reads the project as last saved (or a new one) into a fresh page.
+    void reopenSavedProject();
+    void offerLeftoverCopy();
+    void removeRecoveryCopy(bool withImages);
+    // A page size or button library chosen from the menus.
+    void choosePageSize(int index);
     QAction *addItem(QMenu *menu, const QString &caption, const QString &name,
                      const QKeySequence &shortcut = {});
     void handleStatusText(const QString &text);
@@ -130,6 +165,7 @@ private:
     // reading stopped early.
     bool loadProject(const QString &path);
     bool writeProject(const QString &path);
+    void runKeyCommand(KeyCommand command);
     void runPanelKeyCommand(KeyCommand command);
     void togglePanel(QWidget *panel, QAction *item);
     // Whether a checkable item was ticked before the command that runs now.
@@ -150,6 +186,13 @@ private:
     std::unique_ptr<ProjectFiles> m_projectFiles;
     std::unique_ptr<ExportCommand> m_export;
 
+    std::unique_ptr<Autosave> m_autosave;
+    QTimer *m_autosaveTimer = nullptr;
+    QMetaObject::Connection m_crashConnection;
+    int m_commandDepth = 0;
+    bool m_pageCrashed = false;
+
+    QMenu *m_editMenu = nullptr;
     QMenu *m_selectMenu = nullptr;
     QMenu *m_buttonLibraryMenu = nullptr;
     QList<QAction *> m_pageSizeItems;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pagesizes.h"
+
 #include <QList>
 #include <QString>
 
@@ -16,17 +18,5 @@ enum class KeyCommand {
 
 // Shift state: 0 none, 1 Shift, 2 Ctrl, 3 Shift+Ctrl.
 KeyCommand keyCommandFor(int keyCode, int shift);
-
-// The page sizes of the View menu: the page outline's and the visible-area
-// guide's sizes for each item.
-struct PageSize
-{
-    const char *caption;
-    int pageWidth, pageHeight;
-    int areaWidth, areaHeight;
-};
-const QList<PageSize> &pageSizes();
-// The index of the page size whose width is `width`, or -1.
-int pageSizeIndexForWidth(int width);
 
 } // namespace lmf::editor

@@ -1,5 +1,6 @@
 #include "batchexport.h"
 #include "batchsave.h"
+#include "commandline.h"
 #include "editorform.h"
 #include "engineenvironment.h"
 #include "webbrowser.h"
@@ -109,9 +110,10 @@ int main(int argc, char **argv)
         return runExport(programFolder, arguments);
 
     // The command line is one project path; a path with spaces may come
-    // quoted or split into several arguments.
+    // quoted or split into several arguments. QApplication has taken out its
+    // own options by now; the engine's are dropped here.
     lmf::editor::EditorForm window(programFolder);
     window.show();
-    window.startUp(arguments.join(QLatin1Char(' ')));
+    window.startUp(lmf::editor::projectPathFromArguments(QCoreApplication::arguments().mid(1)));
     return app.exec();
 }

@@ -21,6 +21,18 @@ struct EditorState {
     // Undo entries since the project was created, opened or saved; above 0
     // means unsaved changes.
     int actionCount = 0;
+    // A change the undo history does not hold (the page size, the button
+    // library, a restored recovery copy) that the project file would keep.
+    bool changedOutsideHistory = false;
+
+    // What closing and the project commands ask about.
+    bool hasUnsavedChanges() const { return actionCount > 0 || changedOutsideHistory; }
+    // The project now matches its file (or is a fresh one): a save, an open, a new project.
+    void markSaved()
+    {
+        actionCount = 0;
+        changedOutsideHistory = false;
+    }
 
     // A fresh user frame id: "frame#User_Defined_Frame_9" first after start-up.
     QString nextUserFrameId()

@@ -16,6 +16,31 @@ document.onmouseup = mouseup;
 document.ondragstart = function () { return false; };
 document.onselectstart = function () { return false; };
 
+// A move or scale is recorded at mouse-down, but the program reads the
+// message later, when a quick drag may already have moved the frame: the
+// start values travel with the message ("recordPosition:20px,30px").
+(function () {
+    var hook = Object.getOwnPropertyDescriptor(window, "status");
+    if (!hook || !hook.set || !hook.configurable)
+        return;
+    Object.defineProperty(window, "status", {
+        configurable: true,
+        get: hook.get,
+        set: function (value) { hook.set.call(window, withStartValues(String(value))); }
+    });
+})();
+
+function withStartValues(text) {
+    var element = currentElement ? byId(currentElement) : null;
+    if (!element)
+        return text;
+    if (text === "recordPosition")
+        return text + ":" + element.style.left + "," + element.style.top;
+    if (text === "recordScale")
+        return text + ":" + element.style.width + "," + element.style.height;
+    return text;
+}
+
 function byId(id) {
     return document.getElementById(id);
 }

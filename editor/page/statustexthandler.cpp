@@ -3,6 +3,8 @@
 #include "document.h"
 #include "editorstate.h"
 
+#include <utility>
+
 namespace lmf::editor {
 
 namespace {
@@ -39,6 +41,46 @@ bool StatusTextHandler::handleKey(const QString &text)
     return false;
 }
 
+void StatusTextHandler::recordGestureStart(const QString &text, const QString &marker, const QString &action,
+                                           const QString &firstStyle, const QString &secondStyle)
+{
+    const QString &id = m_state.selectedId;
+    GestureEntry entry{firstStyle, secondStyle, {}, {}};
+    // "recordPosition:20px,30px": the values the frame had at mouse-down.
+    const qsizetype at = text.indexOf(marker + QLatin1Char(':'));
+    const QStringList sent = at < 0 ? QStringList() : text.mid(at + marker.size() + 1).split(QLatin1Char(','));
+    if (sent.size() == 2 && !sent.at(0).isEmpty() && !sent.at(1).isEmpty()) {
+        entry.firstValue = sent.at(0).trimmed();
+        entry.secondValue = sent.at(1).trimmed();
+    } else {
+        const auto element = m_document.element(id);
+        entry.firstValue = element.style(firstStyle);
+        entry.secondValue = element.style(secondStyle);
+    }
+    // A gesture's later entries (the outline's own handler repeats the
+    // handle's) join its first; anything recorded in between starts afresh.
+    if (m_gesture.isEmpty() || m_gestureElement != id || m_countAfterGesture != m_state.actionCount) {
+        m_gesture.clear();
+        m_gestureElement = id;
+    }
+    m_host.recordAction(action, id, entry.firstValue, entry.secondValue);
+    m_gesture.append(entry);
+    m_countAfterGesture = m_state.actionCount;
+}
+
+void StatusTextHandler::finishGesture()
+{
+    const QList<GestureEntry> gesture = std::exchange(m_gesture, {});
+    if (gesture.isEmpty() || m_countAfterGesture != m_state.actionCount || m_state.actionCount < gesture.size())
+        return;
+    const auto element = m_document.element(m_gestureElement);
+    for (const GestureEntry &entry : gesture) {
+        if (element.style(entry.firstStyle) != entry.firstValue || element.style(entry.secondStyle) != entry.secondValue)
+            return;
+    }
+    m_host.dropNewestActions(int(gesture.size()));
+}
+
 void StatusTextHandler::handle(const QString &text)
 {
     m_host.printout(text);
@@ -49,20 +91,17 @@ void StatusTextHandler::handle(const QString &text)
     if (text.contains(keyPrefix) && handleKey(text))
         return;
 
-    if (!m_state.selectedId.isEmpty() && text.contains(QLatin1String("update")))
-        m_host.displayProperties();
-
     try {
-        if (text.contains(QLatin1String("recordPosition"))) {
-            const auto element = m_document.element(m_state.selectedId);
-            m_host.recordAction(QStringLiteral("Move"), m_state.selectedId, element.style(QStringLiteral("left")),
-                                element.style(QStringLiteral("top")));
-        }
-        if (text.contains(QLatin1String("recordScale"))) {
-            const auto element = m_document.element(m_state.selectedId);
-            m_host.recordAction(QStringLiteral("Dimensions"), m_state.selectedId,
-                                element.style(QStringLiteral("width")), element.style(QStringLiteral("height")));
-        }
+        if (!m_state.selectedId.isEmpty() && text.contains(QLatin1String("update")))
+            m_host.displayProperties();
+        if (text.contains(QLatin1String("update")))
+            finishGesture();
+        if (text.contains(QLatin1String("recordPosition")))
+            recordGestureStart(text, QStringLiteral("recordPosition"), QStringLiteral("Move"),
+                               QStringLiteral("left"), QStringLiteral("top"));
+        if (text.contains(QLatin1String("recordScale")))
+            recordGestureStart(text, QStringLiteral("recordScale"), QStringLiteral("Dimensions"),
+                               QStringLiteral("width"), QStringLiteral("height"));
     } catch (const browser::DocumentError &error) {
         m_host.printout(error.message());
     }

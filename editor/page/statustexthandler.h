@@ -28,6 +28,9 @@ public:
     // Disables (locked) or enables the controls that only make sense for a frame.
     virtual void setFrameControlsLocked(bool locked) = 0;
     virtual void tickSelectMenu(const QString &id) = 0;
+    // Takes the newest `count` undo entries back out of the history without
+    // undoing them: they were recorded for a gesture that changed nothing.
+    virtual void dropNewestActions(int count) = 0;
 };
 
 // Interprets the short texts the editor page assigns to its status text:
@@ -48,6 +51,23 @@ public:
 private:
     // True when the text was a key that ends the handling.
     bool handleKey(const QString &text);
+    // Records a "Move" or "Dimensions" entry with the start values the page
+    // sent with `text` (or, from an older page, the values read now).
+    void recordGestureStart(const QString &text, const QString &marker, const QString &action,
+                            const QString &firstStyle, const QString &secondStyle);
+    // At mouse-up: a gesture that moved and sized nothing leaves the project unchanged.
+    void finishGesture();
+
+    struct GestureEntry
+    {
+        QString firstStyle, secondStyle;
+        QString firstValue, secondValue;
+    };
+    // The entries recorded since the last mouse-down's first one, all for
+    // `m_gestureElement`; `m_countAfterGesture` is actionCount after the last.
+    QList<GestureEntry> m_gesture;
+    QString m_gestureElement;
+    int m_countAfterGesture = 0;
 
     EditorState &m_state;
     browser::Document &m_document;

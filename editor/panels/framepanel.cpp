@@ -41,8 +41,19 @@ QPushButton *smallButton(const QString &text, const char *name, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
+    // As narrow as its caption: the panel is as wide as the text panel.
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 10);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+// Small margins and spacing, so the panel fits the text panel's width.
+void tighten(QGridLayout *layout)
+{
+    layout->setContentsMargins(3, 2, 3, 2);
+    layout->setHorizontalSpacing(3);
+    layout->setVerticalSpacing(2);
 }
 
 } // namespace
@@ -65,7 +76,7 @@ QWidget *FramePanel::numberRow(FrameField f, const char *fieldName, const char *
     layout->setSpacing(2);
     auto *edit = new QLineEdit(row);
     edit->setObjectName(QLatin1String(fieldName));
-    edit->setFixedWidth(44);
+    edit->setFixedWidth(40);
     if (readOnly) {
         edit->setReadOnly(true);
         QPalette grey = edit->palette();
@@ -99,6 +110,7 @@ void FramePanel::build()
 
     m_position = new QGroupBox(QStringLiteral("Position"), this);
     auto *pos = new QGridLayout(m_position);
+    tighten(pos);
     pos->addWidget(fieldLabel(QStringLiteral("Left"), m_position), 0, 0);
     pos->addWidget(numberRow(FrameField::Left, "frameLeft", "incLeft", "decLeft"), 0, 1);
     pos->addWidget(pixels(), 0, 2);
@@ -119,6 +131,7 @@ void FramePanel::build()
 
     m_dimensions = new QGroupBox(QStringLiteral("Dimensions"), this);
     auto *dim = new QGridLayout(m_dimensions);
+    tighten(dim);
     dim->addWidget(fieldLabel(QStringLiteral("Width"), m_dimensions), 0, 0);
     dim->addWidget(numberRow(FrameField::Width, "frameWidth", "incWidth", "decWidth"), 0, 1);
     dim->addWidget(pixels(), 0, 2);
@@ -129,6 +142,7 @@ void FramePanel::build()
 
     m_border = new QGroupBox(QStringLiteral("Border"), this);
     auto *bor = new QGridLayout(m_border);
+    tighten(bor);
     bor->addWidget(fieldLabel(QStringLiteral("Width"), m_border), 0, 0);
     bor->addWidget(numberRow(FrameField::BorderWidth, "frameBorderField", "incBorder", "decBorder"), 0, 1);
     bor->addWidget(pixels(), 0, 2);
@@ -151,6 +165,7 @@ void FramePanel::build()
 
     m_background = new QGroupBox(QStringLiteral("Background"), this);
     auto *bg = new QGridLayout(m_background);
+    tighten(bg);
     bg->addWidget(fieldLabel(QStringLiteral("Image"), m_background), 0, 0);
     m_imageField = new QLineEdit(m_background);
     m_imageField->setObjectName(QStringLiteral("backgroundFileFeild"));
@@ -201,7 +216,7 @@ void FramePanel::place()
     if (!m_textPanel)
         return;
     const QRect text = m_textPanel->frameGeometry();
-    resize(std::max(m_textPanel->width(), minimumSizeHint().width()), height());
+    resize(m_textPanel->width(), height());
     move(text.left(), text.top() + text.height());
 }
 
@@ -335,6 +350,12 @@ void FramePanel::handleFieldChanged(FrameField f)
             frame.setStyle(QStringLiteral("zIndex"), int(check.value));
             break;
         }
+
+        // 5. The outline and its handles follow the frame's new place and
+        // size, as selecting it draws them, so a handle dragged next starts
+        // from the size just typed.
+        if (f != FrameField::Order && id.startsWith(kFrameIdPrefix))
+            doc.callFunction(QStringLiteral("selectFromVB"), id);
     });
 }
 
@@ -398,6 +419,8 @@ void FramePanel::changeColour(bool border)
             return;
         swatch->setColour(*chosen);
         frame.setStyle(style, colourText(*chosen));
+        if (!border)
+            showNotTransparent();
     });
 }
 
@@ -436,6 +459,7 @@ void FramePanel::handleHexChanged()
             return;
         frame.setStyle(QStringLiteral("backgroundColor"), *colour);
         m_backgroundSwatch->setColour(swatchColour(*colour));
+        showNotTransparent();
     });
 }
 
@@ -462,6 +486,7 @@ void FramePanel::browseImage()
         m_imageField->setText(path);
         m_imageClear->setEnabled(true);
         frame.setStyle(QStringLiteral("backgroundImage"), QStringLiteral("url(") + path + QLatin1Char(')'));
+        showNotTransparent();
     } catch (const browser::DocumentError &) {
         m_host.dialogs().showMessage(imageError);
     }
@@ -474,6 +499,14 @@ void FramePanel::clearImage()
     if (id.isEmpty())
         return;
     guarded([&] { m_host.document().element(id).setStyle(QStringLiteral("backgroundImage"), QString()); });
+}
+
+void FramePanel::showNotTransparent()
+{
+    // The frame has a colour or an image now: the box tells the truth
+    // without taking that away again.
+    const QSignalBlocker quiet(m_transparent);
+    m_transparent->setChecked(false);
 }
 
 void FramePanel::handleTransparentToggled(bool checked)

@@ -58,6 +58,7 @@ private:
     void handleFieldChanged(FrameField field);
     void handleArrow(FrameField field, bool up);
     void handleHexChanged();
+    void showNotTransparent();
     void handleTransparentToggled(bool checked);
     void handleVisibleToggled(bool checked);
     void changeColour(bool border);

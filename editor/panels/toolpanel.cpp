@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace lmf::editor {
 
@@ -56,9 +59,27 @@ void ToolPanel::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         place();
+        keepOnScreen();
         m_placed = true;
     }
     QWidget::showEvent(event);
+}
+
+void ToolPanel::keepOnScreen()
+{
+    // Placed beside a maximised main window, a panel would stand partly off
+    // the screen: it moves in just as far as it must.
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect outer = frameGeometry();
+    int x = std::min(outer.left(), area.right() + 1 - outer.width());
+    int y = std::min(outer.top(), area.bottom() + 1 - outer.height());
+    x = std::max(x, area.left());
+    y = std::max(y, area.top());
+    if (x != outer.left() || y != outer.top())
+        move(pos() + QPoint(x - outer.left(), y - outer.top()));
 }
 
 void ToolPanel::closeEvent(QCloseEvent *event)

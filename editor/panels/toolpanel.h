@@ -31,6 +31,8 @@ protected:
     void watchKeys();
     // Places the panel as it does each time it is loaded.
     virtual void place() = 0;
+    // Moves the panel, when it must, so that all of it is on its screen.
+    void keepOnScreen();
     // Runs `edit`, reporting a document failure in the console.
     template <typename F>
     void guarded(F &&edit);

@@ -5,6 +5,7 @@
 #include "editorstate.h"
 #include "generalfunctions.h"
 #include "htmlstrings.h"
+#include "pagesizes.h"
 #include "projecthost.h"
 #include "projectrecords.h"
 #include "projecttext.h"
@@ -79,9 +80,9 @@ QString ProjectReadResult::message() const
 
 std::optional<int> pageSizeItemForWidth(double width)
 {
-    for (int item : {640, 800, 1024, 1152, 1280}) {
-        if (width == item)
-            return item;
+    for (const PageSize &size : pageSizes()) {
+        if (width == size.pageWidth)
+            return size.pageWidth;
     }
     return std::nullopt;
 }

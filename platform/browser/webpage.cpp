@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 Q_LOGGING_CATEGORY(lcPageConsole, "lmf.browser.console")
+Q_LOGGING_CATEGORY(lcNavigation, "lmf.browser.navigation", QtWarningMsg)
 
 namespace lmf::browser {
 
@@ -59,7 +61,12 @@ void WebPage::setUp()
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     connect(this, &QWebEnginePage::loadStarted, this, [this] { m_busy = true; });
-    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_busy = false; });
+    connect(this, &QWebEnginePage::loadFinished, this, [this] {
+        m_busy = false;
+        m_programLoad = false;
+        if (m_navigationLocked)
+            history()->clear();
+    });
     connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] { m_busy = false; });
     connect(&m_statusQueue, &StatusTextQueue::statusTextChanged, this, &WebPage::statusTextChanged);
 }
@@ -67,12 +74,14 @@ void WebPage::setUp()
 void WebPage::navigate(const QUrl &url)
 {
     m_busy = true;
+    m_programLoad = true;
     load(url);
 }
 
 void WebPage::writePage(const QString &text, const QUrl &baseUrl)
 {
     m_busy = true;
+    m_programLoad = true;
     setHtml(text, baseUrl);
     if (!waitUntilReady())
         throw DocumentError(QStringLiteral("The page did not load"));
@@ -96,6 +105,19 @@ bool WebPage::waitUntilReady(int timeoutMs)
     disconnect(done);
     disconnect(died);
     return !m_busy;
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    // Only the program's own loads replace a locked page; anything else
+    // (reload, back, a link, a form, page script) would take the document,
+    // which is the editor's model, away without a question.
+    if (m_navigationLocked && isMainFrame && !(m_programLoad && type == NavigationTypeTyped)) {
+        qCDebug(lcNavigation, "refused: %s (type %d)", qPrintable(url.toDisplayString()), int(type));
+        return false;
+    }
+    qCDebug(lcNavigation, "accepted: %s (type %d)", qPrintable(url.toDisplayString().left(60)), int(type));
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,

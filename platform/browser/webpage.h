@@ -30,10 +30,17 @@ public:
     Document &document() { return m_document; }
     StatusTextQueue *statusQueue() { return &m_statusQueue; }
 
+    // A locked page is shown only by the program: navigate and writePage
+    // still load, but reload, back and forward, links, forms and page
+    // script are refused, and every load leaves no history behind.
+    void setNavigationLocked(bool locked) { m_navigationLocked = locked; }
+    bool navigationLocked() const { return m_navigationLocked; }
+
 signals:
     void statusTextChanged(const QString &text);
 
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceId) override;
 
@@ -43,6 +50,9 @@ private:
     StatusTextQueue m_statusQueue;
     Document m_document;
     bool m_busy = false;
+    bool m_navigationLocked = false;
+    // Set from a program load's start until it has finished.
+    bool m_programLoad = false;
 };
 
 } // namespace lmf::browser

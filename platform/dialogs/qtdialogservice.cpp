@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace lmf::dialogs {
@@ -65,9 +66,15 @@ QString QtDialogService::runFileDialog(const FileDialogOptions &options, bool sa
     QFileDialog dialog(m_parent, options.title, options.startFolder, toQtFilter(options.filter));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The caller asks about an existing file itself: one question, not two.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return applyDefaultExtension(dialog.selectedFiles().constFirst(), options.defaultExtension);
+    const QString chosen = dialog.selectedFiles().constFirst();
+    // An existing file is opened as named, extension or not.
+    if (!save && QFileInfo(chosen).isFile())
+        return chosen;
+    return applyDefaultExtension(chosen, options.defaultExtension);
 }
 
 QString QtDialogService::openFile(const FileDialogOptions &options)

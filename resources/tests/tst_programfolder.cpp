@@ -71,7 +71,8 @@ constexpr LibraryImage kLibraryImages[] = {
     {"blank_button_middle.gif", false},    {"blank_button_right.gif", false},
     {"e_email.gif", true},                 {"e_floorplan.gif", true},
     {"e_movie.gif", true},                 {"e_pictures.gif", true},
-    {"e_print.gif", true},                 {"icon_2d.gif", true},
+    {"e_print.gif", true},                 {"e_thumbnails.gif", true},
+    {"icon_2d.gif", true},
     {"icon_3dphoto.gif", true},            {"icon_pano.gif", true},
     {"icon_video.gif", true},              {"icon_plan.gif", true},
     // script class only
@@ -147,6 +148,32 @@ TEST(ProgramFolder, EveryButtonLibraryHoldsEveryImageAndItsHighlight)
             }
         }
     }
+}
+
+TEST(ProgramFolder, EveryImageTheScriptClassNamesIsListedAndInEveryLibrary)
+{
+    // The exported script class of the sample project (its golden copy is
+    // what the generator writes) names the package's images; each comes from
+    // the button library, so each must be in the list above and in every library.
+    const std::string script =
+        readBytes(fs::path(LMF_TEST_DATA_DIR) / ".." / "editor" / "export" / "tests" / "golden" / "sample" / "Harbour.js");
+    ASSERT_FALSE(script.empty());
+    std::set<std::string> listed;
+    for (const auto &image : kLibraryImages) {
+        listed.insert(image.name);
+        if (image.highlight)
+            listed.insert(highlighted(image.name));
+    }
+    const std::regex named("Images/([A-Za-z0-9_]+\\.(gif|jpg|mp3))");
+    int count = 0;
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), named); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1];
+        ++count;
+        EXPECT_TRUE(listed.count(name)) << name << " is named by the script class but not listed";
+        for (const auto &library : buttonLibraries())
+            EXPECT_TRUE(fs::is_regular_file(kProgramDir / "images" / "buttons" / library / name)) << library << "/" << name;
+    }
+    EXPECT_GT(count, 40);
 }
 
 TEST(ProgramFolder, PageAndPlaceholderImagesExist)

@@ -251,6 +251,13 @@ def g_photo(p):
     p.ellipse(10, 4.6, 12.4, 7)
 
 
+def g_thumbnails(p):
+    # a strip of small pictures: the thumbnails frame
+    for x in (1.5, 9):
+        for y in (2.5, 9):
+            p.rect(x, y, x + 5.5, y + 4.5)
+
+
 def g_print(p):
     p.rect(4.5, 1.5, 11.5, 5)
     p.rect(1.5, 5.8, 14.5, 11.5)
@@ -284,7 +291,7 @@ GLYPHS = {
     "zoomout": lambda p: g_magnifier(p, False),
     "left": g_left, "stop": g_stop, "right": g_right,
     "email": g_envelope, "floorplan": g_plan, "movie": g_film,
-    "pictures": g_photo, "print": g_print,
+    "pictures": g_photo, "print": g_print, "thumbnails": g_thumbnails,
     "2d": g_photo, "3dphoto": g_cube, "pano": g_pano, "video": g_video,
     "plan": g_plan,
 }
@@ -376,7 +383,8 @@ TOOLDESC = {
     "help": "Help", "left": "Pan Left", "stop": "Stop", "right": "Pan Right",
     "fullscreen": "Full Screen", "guidedtour": "Guided Tour",
 }
-FUNCTIONS = {"email": "Email", "floorplan": "Plan", "movie": "Movie", "pictures": "Pictures", "print": "Print"}
+FUNCTIONS = {"email": "Email", "floorplan": "Plan", "movie": "Movie", "pictures": "Pictures", "print": "Print",
+             "thumbnails": "Thumbs"}
 THUMB_ICONS = ["2d", "3dphoto", "pano", "video", "plan"]
 PLAN_MARKERS = {"floorplan": ("plan", "6b8f3a"), "panorama": ("pano", "2c7fb8"),
                 "animated_seq": ("video", "c0392b"), "3dobject": ("3dphoto", "8e44ad"),

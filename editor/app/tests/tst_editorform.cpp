@@ -1,25 +1,60 @@
+#include "autosave.h"
+#include "commandline.h"
 #include "consolewindow.h"
 #include "editorform.h"
+#include "framepanel.h"
+#include "textpanel.h"
 #include "keycommands.h"
+#include "propertypanels.h"
 #include "scripteddialogservice.h"
+#include "undohistory.h"
 #include "webbrowser.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineHistory>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
 
 using namespace lmf;
 using namespace lmf::editor;
 
 namespace {
+
+// The editor keeps its recovery copies in the user's state folder: every
+// test gets a folder of its own, and the child editor of the autosave test
+// inherits its parent's.
+class StateFolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsSet("LMF_AUTOSAVE_CHILD"))
+            return;
+        m_dir = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", m_dir->path().toLocal8Bit());
+    }
+    void TearDown() override { m_dir.reset(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+const auto *const stateFolder = ::testing::AddGlobalTestEnvironment(new StateFolder);
 
 // A program folder with the images the editor page and the menus look for.
 class ProgramFolder
@@ -27,7 +62,13 @@ class ProgramFolder
 public:
     explicit ProgramFolder(const QStringList &libraries = {QStringLiteral("black_glass"), QStringLiteral("silver_line")})
     {
-        QDir root(m_dir.path());
+        fill(m_dir.path(), libraries);
+    }
+    QString path() const { return m_dir.path(); }
+
+    static void fill(const QString &folder, const QStringList &libraries = {QStringLiteral("black_glass")})
+    {
+        QDir root(folder);
         root.mkpath(QStringLiteral("images/buttons"));
         root.mkpath(QStringLiteral("default"));
         for (const QString &library : libraries)
@@ -39,7 +80,6 @@ public:
         QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"),
                     root.filePath(QStringLiteral("default/default.tpr")));
     }
-    QString path() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
@@ -53,6 +93,12 @@ protected:
         form.show();
         form.startUp(QString());
         ASSERT_TRUE(dialogs.prompts().isEmpty()) << dialogs.prompts().first().text.toStdString();
+    }
+    // A test that ends with unsaved work must not leave its copy to the next.
+    void TearDown() override
+    {
+        if (form.autosave())
+            form.autosave()->removeCopy(true);
     }
     QString style(const QString &id, const char *name)
     {
@@ -540,4 +586,391 @@ TEST_F(EditorFormTest, KeyCommandsRunTheirCommandsOnlyWithAFrameSelected)
     EXPECT_EQ(style(form.state().selectedId, "zIndex"), QString::number(order.toInt() + 1));
     form.handleKeyCommand(71, 2); // Ctrl+G
     EXPECT_EQ(style(QStringLiteral("grid"), "visibility"), "hidden");
+}
+
+// --- The page is the document: nothing but the editor replaces it ----------
+
+namespace {
+
+QStringList captionsOf(QWidget *menu)
+{
+    QStringList captions;
+    for (QAction *item : menu->actions())
+        captions << item->text();
+    return captions;
+}
+
+// The page's drawing widget, where real mouse and key events go.
+QWidget *pageWidget(EditorForm &form)
+{
+    QWidget *page = form.browser().focusProxy();
+    EXPECT_NE(page, nullptr);
+    return page;
+}
+
+// A fresh frame on top of all others, 300 x 100 at 20, 20 with padding 5.
+QString insertTopFrame(EditorForm &form)
+{
+    form.insertNewFrame();
+    return QStringLiteral("frame#User_Defined_Frame_%1").arg(form.state().userFrameCount);
+}
+
+// Waits until the console shows `count` "update" texts (mouse-ups handled).
+bool waitForUpdates(EditorForm &form, int count)
+{
+    return QTest::qWaitFor([&] { return form.console() && form.console()->text().count(QLatin1String("update")) >= count; },
+                           5000);
+}
+
+void selectInMenu(EditorForm &form, const QString &id)
+{
+    for (QAction *entry : form.selectMenu()->actions())
+        if (frameIdFromName(entry->text()) == id)
+            entry->trigger();
+}
+
+} // namespace
+
+TEST_F(EditorFormTest, ThePageIsNeverNavigatedAway)
+{
+    QWebEnginePage *page = form.browser().webPage();
+    browser::Document &doc = form.browser().document();
+    const QString heading = QStringLiteral("frame#Main_Heading_Text");
+    ASSERT_TRUE(doc.hasExactId(heading));
+    EXPECT_FALSE(page->history()->canGoBack());
+    QWidget *view = pageWidget(form);
+
+    // A right-click shows the editor's frame commands, not Back, Forward, Reload.
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, QPoint(600, 500));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    QWidget *popup = QApplication::activePopupWidget();
+    const QStringList captions = captionsOf(popup);
+    EXPECT_TRUE(captions.contains(QStringLiteral("Undo"))) << captions.join(',').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Paste Special")));
+    for (const char *engine : {"Back", "Forward", "Reload"})
+        EXPECT_FALSE(captions.contains(QLatin1String(engine))) << engine;
+    popup->close();
+
+    // Keys, the mouse's back button, the engine's own actions and page script.
+    struct Row { const char *what; std::function<void()> run; };
+    const Row rows[] = {
+        {"Alt+Left", [&] { QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier); }},
+        {"F5", [&] { QTest::keyClick(view, Qt::Key_F5); }},
+        {"back button", [&] { QTest::mouseClick(view, Qt::BackButton, Qt::NoModifier, QPoint(600, 500)); }},
+        {"Reload", [&] { page->triggerAction(QWebEnginePage::Reload); }},
+        {"Back", [&] { page->triggerAction(QWebEnginePage::Back); }},
+        {"page script", [&] { doc.evaluateInPage(QStringLiteral("location.href = 'images/grid.gif'; 0")); }},
+        {"page reload", [&] { doc.evaluateInPage(QStringLiteral("location.reload(); 0")); }},
+        {"link", [&] {
+             doc.evaluateInPage(QStringLiteral("var a = document.createElement('a'); a.href = 'default/default.tpr';"
+                                               "document.body.appendChild(a); a.click(); 0"));
+         }},
+    };
+    for (const Row &row : rows) {
+        row.run();
+        QTest::qWait(300);
+        EXPECT_TRUE(doc.hasExactId(heading)) << row.what;
+    }
+    EXPECT_EQ(form.selectMenu()->actions().size(), 25);
+    EXPECT_FALSE(page->history()->canGoBack());
+
+    // Opening a project leaves no history either.
+    QTemporaryDir work;
+    dialogs.queuePath(copyProject(work.path(), QStringLiteral("opened.tpr")));
+    form.openProject();
+    page->triggerAction(QWebEnginePage::Back);
+    QTest::qWait(300);
+    EXPECT_TRUE(doc.hasExactId(heading));
+    EXPECT_FALSE(page->history()->canGoBack());
+}
+
+// --- Commands catch their own errors; a dead page process is restored -----
+
+TEST_F(EditorFormTest, ACommandThatMeetsADocumentErrorEndsWithAMessage)
+{
+    form.browser().document().evaluateInPage(
+        QStringLiteral("document.getElementById('grid').remove(); document.getElementById('pageSize').remove(); 0"));
+    struct Row { const char *what; std::function<void()> run; };
+    const Row rows[] = {
+        {"menu item", [&] { form.action(QStringLiteral("gridColorWhite"))->trigger(); }},
+        {"menu shortcut", [&] { QTest::keyClick(&form, Qt::Key_G, Qt::ControlModifier); }},
+        {"page size", [&] { form.action(QStringLiteral("pageSize0"))->trigger(); }},
+        {"key command", [&] {
+             form.state().selectedId = QStringLiteral("frame#Main_Heading_Text");
+             form.handleKeyCommand(71, 2); // Ctrl+G as the page sends it
+         }},
+    };
+    for (const Row &row : rows) {
+        const qsizetype before = dialogs.messages().size();
+        row.run();
+        ASSERT_EQ(dialogs.messages().size(), before + 1) << row.what;
+        EXPECT_TRUE(dialogs.messages().last().startsWith(QLatin1String("The command could not be completed:")))
+            << row.what << ": " << dialogs.messages().last().toStdString();
+    }
+    // The editor goes on.
+    form.insertNewFrame();
+    EXPECT_EQ(form.selectMenu()->actions().size(), 26);
+}
+
+TEST_F(EditorFormTest, APageProcessThatDiesIsReportedAndRestoredFromTheAutosave)
+{
+    const QString id = insertTopFrame(form);
+    selectInMenu(form, id);
+    QWidget *view = pageWidget(form);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return style(id, "left") == QLatin1String("30px"); }, 5000));
+    ASSERT_TRUE(form.autosaveNow());
+
+    const qint64 pid = form.browser().webPage()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    dialogs.queueButton(dialogs::Button::Ok);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.prompts().isEmpty(); }, 15000));
+    EXPECT_EQ(dialogs.prompts().first().text,
+              "The editor page stopped working.\r\nRestore the project from its last autosave?");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.selectMenu()->actions().size() == 26; }, 15000));
+    EXPECT_EQ(style(id, "left"), "30px");
+    EXPECT_TRUE(form.state().hasUnsavedChanges());
+    EXPECT_TRUE(form.state().projectPath.isEmpty());
+}
+
+// --- Unsaved work is what the file would keep; a click changes nothing ------
+
+TEST_F(EditorFormTest, APageSizeIsUnsavedWorkAndAClickThatSelectsIsNot)
+{
+    QAction *size = form.action(QStringLiteral("pageSize4"));
+    size->trigger();
+    EXPECT_EQ(form.state().actionCount, 0); // nothing to undo
+    EXPECT_TRUE(form.state().hasUnsavedChanges());
+    dialogs.queueButton(dialogs::Button::Cancel);
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(dialogs.prompts().last().text, "Save Current Project?");
+
+    QTemporaryDir work;
+    dialogs.queuePath(QDir(work.path()).filePath(QStringLiteral("big.tpr")));
+    form.saveProject();
+    EXPECT_FALSE(form.state().hasUnsavedChanges());
+    size->trigger(); // the same size again changes nothing
+    EXPECT_FALSE(form.state().hasUnsavedChanges());
+
+    // A real click on a frame selects it and leaves the project unchanged.
+    const QString id = insertTopFrame(form);
+    QTest::mouseClick(pageWidget(form), Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    ASSERT_TRUE(waitForUpdates(form, 1));
+    QTest::qWait(100);
+    EXPECT_EQ(form.state().selectedId, id);
+    EXPECT_EQ(form.state().actionCount, 0);
+    EXPECT_FALSE(form.state().hasUnsavedChanges());
+    dialogs.clearPrompts();
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(dialogs.prompts().isEmpty());
+}
+
+// --- Undo after a quick drag; the outline follows the panel -----------------
+
+TEST_F(EditorFormTest, UndoAfterAQuickDragRestoresTheStart)
+{
+    const QString id = insertTopFrame(form);
+    QWidget *view = pageWidget(form);
+    // Press, move and release before the program sees the first message.
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    for (int step = 1; step <= 6; ++step) {
+        const QPoint at(60 + 20 * step, 60 + 10 * step);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(180, 120));
+    ASSERT_TRUE(waitForUpdates(form, 1));
+    ASSERT_EQ(style(id, "left"), "140px");
+    ASSERT_EQ(form.state().actionCount, 1);
+
+    form.action(QStringLiteral("menu_undo"))->trigger();
+    EXPECT_EQ(style(id, "left"), "20px");
+    EXPECT_EQ(style(id, "top"), "20px");
+}
+
+TEST_F(EditorFormTest, ATypedSizeMovesTheHandlesItsNextDragStartsFrom)
+{
+    const QString id = insertTopFrame(form); // 300 x 100, padding 5, at 20, 20
+    selectInMenu(form, id);
+    auto *width = form.panels().framePanel()->findChild<QLineEdit *>(QStringLiteral("frameWidth"));
+    ASSERT_NE(width, nullptr);
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, QStringLiteral("200"));
+    ASSERT_EQ(style(id, "width"), "200px");
+    EXPECT_EQ(style(QStringLiteral("editFrame"), "width"), "210px");
+    EXPECT_EQ(style(QStringLiteral("xScaleIcon"), "left"), "203px");
+
+    // The width handle, where the typed size put it, dragged 10 pixels right:
+    // the frame takes the outline's width (padding included), 220.
+    const QPoint handle(20 + 1 + 203 + 7, 20 + 1 + 48 + 7);
+    QWidget *view = pageWidget(form);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, handle);
+    for (int step = 1; step <= 5; ++step) {
+        const QPoint at = handle + QPoint(2 * step, 0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::qWait(20);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, handle + QPoint(10, 0));
+    ASSERT_TRUE(waitForUpdates(form, 1));
+    EXPECT_EQ(style(id, "width"), "220px");
+    EXPECT_EQ(style(id, "left"), "20px");
+}
+
+// --- Recovery copies ---------------------------------------------------------
+
+namespace {
+
+QString recoveryFolder()
+{
+    return Autosave::defaultFolder();
+}
+
+} // namespace
+
+TEST_F(EditorFormTest, ASaveAndANormalCloseRemoveTheRecoveryCopy)
+{
+    EXPECT_FALSE(form.autosaveNow()); // nothing unsaved: nothing written
+    form.action(QStringLiteral("pageSize0"))->trigger();
+    ASSERT_TRUE(form.autosaveNow());
+    const QString copy = form.autosave()->copyPath();
+    ASSERT_TRUE(copy.startsWith(recoveryFolder())) << copy.toStdString();
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("640px"));
+    file.close();
+
+    QTemporaryDir work;
+    const QString path = QDir(work.path()).filePath(QStringLiteral("small.tpr"));
+    dialogs.queuePath(path);
+    form.saveProject();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(path)); // the user's file, not the copy
+
+    form.action(QStringLiteral("pageSize1"))->trigger();
+    ASSERT_TRUE(form.autosaveNow());
+    EXPECT_EQ(form.autosave()->originalPath(), path);
+    dialogs.queueButton(dialogs::Button::No);
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+// Run only as the child editor of the next test: it changes a frame, waits
+// for its autosave and then waits to be killed.
+TEST(EditorAutosaveChild, ChangesAFrameAndWaitsToBeKilled)
+{
+    if (!qEnvironmentVariableIsSet("LMF_AUTOSAVE_CHILD"))
+        GTEST_SKIP() << "runs as the child of KillingTheEditorLeavesACopyTheNextStartRestores";
+    const QString programFolder = qEnvironmentVariable("LMF_AUTOSAVE_CHILD");
+    dialogs::ScriptedDialogService dialogs;
+    EditorForm form(programFolder, &dialogs);
+    form.show();
+    form.startUp(qEnvironmentVariable("LMF_AUTOSAVE_PROJECT"));
+    form.setAutosaveInterval(100);
+    const QString id = insertTopFrame(form);
+    selectInMenu(form, id);
+    QWidget *view = pageWidget(form);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.browser().document().element(id).style(QStringLiteral("top")) == "30px"; },
+                                10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.autosave()->hasCopy(); }, 10000));
+    std::printf("AUTOSAVED %s\n", qPrintable(id));
+    std::fflush(stdout);
+    QTest::qWait(120000);
+}
+
+TEST(EditorAutosave, KillingTheEditorLeavesACopyTheNextStartRestores)
+{
+    QTemporaryDir work;
+    const QString programFolder = work.filePath(QStringLiteral("program"));
+    ProgramFolder::fill(programFolder);
+    const QString project = copyProject(work.path(), QStringLiteral("tour.tpr"));
+    QFile original(project);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LMF_AUTOSAVE_CHILD"), programFolder);
+    env.insert(QStringLiteral("LMF_AUTOSAVE_PROJECT"), project);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=EditorAutosaveChild.ChangesAFrameAndWaitsToBeKilled")});
+    QString output;
+    const bool saved = QTest::qWaitFor([&] {
+        output += QString::fromLocal8Bit(child.readAllStandardOutput());
+        return output.contains(QLatin1String("AUTOSAVED")) || child.state() == QProcess::NotRunning;
+    }, 120000);
+    child.kill(); // SIGKILL: no close, no clean-up
+    child.waitForFinished(10000);
+    ASSERT_TRUE(saved && output.contains(QLatin1String("AUTOSAVED")))
+        << output.toStdString() << child.readAllStandardError().toStdString();
+    const QString id = output.section(QStringLiteral("AUTOSAVED "), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+
+    // The user's file is untouched; the next start offers the copy.
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), before);
+    original.close();
+    dialogs::ScriptedDialogService dialogs;
+    dialogs.queueButton(dialogs::Button::Yes);
+    EditorForm form(programFolder, &dialogs);
+    form.show();
+    form.startUp(QString());
+    ASSERT_EQ(dialogs.prompts().size(), 1);
+    EXPECT_EQ(dialogs.prompts().first().kind, dialogs::ScriptedDialogService::Kind::YesNoCancel);
+    EXPECT_TRUE(dialogs.prompts().first().text.contains(QLatin1String("Restore the unsaved project from its last autosave?")));
+    EXPECT_TRUE(dialogs.prompts().first().text.contains(project));
+    EXPECT_EQ(form.browser().document().element(id).style(QStringLiteral("top")), "30px");
+    EXPECT_EQ(form.state().projectPath, project);
+    EXPECT_EQ(form.windowTitle(), "Lumaform Template Editor - " + project);
+    EXPECT_TRUE(form.state().hasUnsavedChanges());
+
+    // Saved: the copy is gone and a later start asks nothing.
+    form.saveProject();
+    EXPECT_FALSE(form.autosave()->hasCopy());
+    dialogs::ScriptedDialogService later;
+    EditorForm next(programFolder, &later);
+    next.startUp(QString());
+    EXPECT_TRUE(later.prompts().isEmpty());
+}
+
+TEST(EditorCommandLine, EngineAndQtOptionsAreNoPartOfTheProjectPath)
+{
+    struct Row { QStringList arguments; const char *path; };
+    const Row rows[] = {
+        {{}, ""},
+        {{"/w/tour.tpr"}, "/w/tour.tpr"},
+        {{"\"/w/my", "tour.tpr\""}, "\"/w/my tour.tpr\""},
+        {{"--disable-gpu", "/w/tour.tpr", "--remote-debugging-port=9222"}, "/w/tour.tpr"},
+        {{"/w/tour.tpr", "--webEngineArgs", "single-process", "x"}, "/w/tour.tpr"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(projectPathFromArguments(row.arguments), QLatin1String(row.path)) << row.arguments.join(' ').toStdString();
+}
+
+TEST(EditorFormPanels, PanelsStayOnTheScreenBesideAMaximisedWindow)
+{
+    ProgramFolder folder;
+    dialogs::ScriptedDialogService dialogs;
+    EditorForm form(folder.path(), &dialogs);
+    form.showMaximized();
+    form.startUp(QString());
+    const QRect screen = form.screen()->availableGeometry();
+    QWidget *text = form.panels().textPanel();
+    QWidget *frame = form.panels().framePanel();
+    for (QWidget *panel : {text, frame}) {
+        ASSERT_TRUE(panel->isVisible()) << panel->objectName().toStdString();
+        EXPECT_TRUE(screen.contains(panel->frameGeometry()))
+            << panel->objectName().toStdString() << " at " << panel->frameGeometry().x() << ","
+            << panel->frameGeometry().y() << " " << panel->frameGeometry().width() << "x"
+            << panel->frameGeometry().height();
+    }
+    EXPECT_EQ(frame->width(), text->width());
 }

@@ -25,7 +25,17 @@ public:
     void recordAction(const QString &a, const QString &e, const QVariant &v1, const QVariant &v2) override
     {
         calls << QStringLiteral("record:%1,%2,%3,%4").arg(a, e, v1.toString(), v2.toString());
+        if (state)
+            ++state->actionCount;
     }
+    void dropNewestActions(int count) override
+    {
+        calls << QStringLiteral("drop:%1").arg(count);
+        if (state)
+            state->actionCount -= count;
+    }
+    // When set, entries count in its actionCount as the real history's do.
+    EditorState *state = nullptr;
     void setFrameControlsLocked(bool locked) override { calls << QStringLiteral("locked:%1").arg(locked); }
     void tickSelectMenu(const QString &id) override { calls << "tick:" + id; }
 };
@@ -111,6 +121,46 @@ TEST_F(StatusTextHandlerTest, ActsOnEachTextAsTheTableSays)
         EXPECT_EQ(handle(QLatin1String(row.text), QLatin1String(row.selected)), row.expected) << row.text;
         EXPECT_EQ(state.selectedId, QLatin1String(row.selectedAfter)) << row.text;
     }
+}
+
+TEST_F(StatusTextHandlerTest, TheStartValuesSentWithTheMessageAreRecorded)
+{
+    // The frame has moved on by the time the message is handled; the entry
+    // holds where it started.
+    struct Row { const char *text; const char *expected; };
+    const Row rows[] = {
+        {"recordPosition:5px,6px", "record:Move,frame#Viewer,5px,6px"},
+        {"recordScale:100px,50px", "record:Dimensions,frame#Viewer,100px,50px"},
+        {"recordPosition:,", "record:Move,frame#Viewer,20px,30px"}, // nothing sent: read now
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(handle(QLatin1String(row.text), QStringLiteral("frame#Viewer")).value(2), row.expected) << row.text;
+}
+
+TEST_F(StatusTextHandlerTest, AGestureThatChangedNothingLeavesNoEntry)
+{
+    host.state = &state;
+    const QString viewer = QStringLiteral("frame#Viewer");
+    // A click on the move handle: two entries (handle and outline), no move.
+    handle(QStringLiteral("recordPosition:20px,30px"), viewer);
+    handle(QStringLiteral("recordPosition:20px,30px"), viewer);
+    EXPECT_EQ(state.actionCount, 2);
+    EXPECT_TRUE(handle(QStringLiteral("update"), viewer).contains(QStringLiteral("drop:2")));
+    EXPECT_EQ(state.actionCount, 0);
+
+    // A gesture that moved the frame keeps its entry.
+    handle(QStringLiteral("recordPosition:10px,30px"), viewer);
+    EXPECT_FALSE(handle(QStringLiteral("update"), viewer).join(' ').contains(QLatin1String("drop")));
+    EXPECT_EQ(state.actionCount, 1);
+
+    // An entry recorded by something else during the gesture keeps them all.
+    handle(QStringLiteral("recordScale:276px,144px"), viewer);
+    state.actionCount += 1;
+    EXPECT_FALSE(handle(QStringLiteral("update"), viewer).join(' ').contains(QLatin1String("drop")));
+    EXPECT_EQ(state.actionCount, 3);
+
+    // A mouse-up without a gesture drops nothing.
+    EXPECT_FALSE(handle(QStringLiteral("update"), viewer).join(' ').contains(QLatin1String("drop")));
 }
 
 TEST_F(StatusTextHandlerTest, AMissingSelectedElementIsLoggedNotThrown)

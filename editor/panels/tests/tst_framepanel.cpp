@@ -4,7 +4,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QImage>
 #include <QSignalSpy>
+
+#include <functional>
 
 using namespace lmf;
 using namespace lmf::editor;
@@ -30,9 +33,12 @@ TEST_F(PanelTest, PanelsAreNamedToolWindowsWithTheirGroups)
     for (const char *arrow : {"incLeft", "decLeft", "incTop", "decTop", "incZOrder", "decZOrder", "incWidth",
                               "decWidth", "incHeight", "decHeight", "incBorder", "decBorder", "incPadding", "decPadding"})
         EXPECT_EQ(child<QWidget>(frame(), arrow)->size(), QSize(9, 9)) << arrow;
-    // The frame panel sits right below the text panel, at its left edge.
+    // The frame panel sits right below the text panel, at its left edge, as
+    // wide as it, and every control fits that width.
     EXPECT_EQ(frame()->frameGeometry().top(), text()->frameGeometry().bottom() + 1);
     EXPECT_EQ(frame()->x(), text()->x());
+    EXPECT_EQ(frame()->width(), text()->width());
+    EXPECT_LE(frame()->minimumSizeHint().width(), text()->width());
 }
 
 TEST_F(PanelTest, TypedFieldTextIsCheckedAndWritten)
@@ -62,9 +68,14 @@ TEST_F(PanelTest, TypedFieldTextIsCheckedAndWritten)
         EXPECT_EQ(style(heading, row.style), QLatin1String(row.written)) << row.field << " " << row.typed;
     }
     EXPECT_EQ(style(heading, "borderStyle"), "solid");
-    // Position and size are mirrored onto the edit outline.
-    EXPECT_EQ(style("editFrame", "width"), "250px");
+    // Position and size are mirrored onto the edit outline, drawn as a
+    // selection draws it (twice the padding of 7 around the frame), and the
+    // handles sit on its new edges.
+    EXPECT_EQ(style("editFrame", "width"), "264px");
+    EXPECT_EQ(style("editFrame", "height"), QString::number(12 + 14) + "px");
     EXPECT_EQ(style("editFrame", "top"), "44px");
+    EXPECT_EQ(style("xScaleIcon", "left"), "257px");
+    EXPECT_EQ(style("yScaleIcon", "top"), "19px");
 }
 
 TEST_F(PanelTest, BorderWidthZeroMeansNoBorder)
@@ -129,7 +140,9 @@ TEST_F(PanelTest, ViewerKeepsItsRatioFromEitherField)
     EXPECT_EQ(field("frameHeight")->text(), "288");
     EXPECT_EQ(style(viewer, "height"), "288px");
     EXPECT_EQ(style(viewer, "width"), "552px");
-    EXPECT_EQ(style("editFrame", "height"), "288px");
+    // The outline is drawn as selecting draws it: the padding on both sides.
+    const int padding = style(viewer, "padding").chopped(2).toInt();
+    EXPECT_EQ(style("editFrame", "height"), QString::number(288 + 2 * padding) + "px");
 
     typeInto(field("frameHeight"), QStringLiteral("100"));
     EXPECT_EQ(field("frameHeight")->text(), "288");
@@ -336,7 +349,7 @@ TEST_F(PanelTest, KeyDownsGoToTheSharedHandlerFirst)
 TEST_F(PanelTest, PanelsPlaceThemselvesAtTheOwnersTopRight)
 {
     QWidget owner;
-    owner.setGeometry(100, 80, 900, 600);
+    owner.setGeometry(60, 0, 700, 400); // on the screen, so the panels need not move in
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     PropertyPanels owned(host, history, &owner);
@@ -357,4 +370,32 @@ TEST_F(PanelTest, PanelsPlaceThemselvesAtTheOwnersTopRight)
     EXPECT_EQ(closed.count(), 1);
     ownedFrame->show();
     EXPECT_EQ(ownedFrame->x(), ownedText->x());
+}
+
+TEST_F(PanelTest, AColourOrImageForTheBackgroundUnticksTransparent)
+{
+    auto *transparent = child<QCheckBox>(frame(), "frameTransparent");
+    struct Row { const char *what; std::function<void()> give; const char *style; };
+    const QString image = dir.filePath(QStringLiteral("back.png"));
+    QImage(4, 4, QImage::Format_RGB32).save(image, "PNG");
+    const Row rows[] = {
+        {"typed colour", [&] { typeInto(field("bgHexField"), QStringLiteral("ff0000")); }, "backgroundColor"},
+        {"chosen colour", [&] {
+             host.dialogService.queueColour(QColor(Qt::blue));
+             click(frame(), "bgColorChange");
+         }, "backgroundColor"},
+        {"image", [&] {
+             host.dialogService.queuePath(image);
+             click(frame(), "backgroundBrowse");
+         }, "backgroundImage"},
+    };
+    for (const Row &row : rows) {
+        if (!transparent->isChecked())
+            clickBox(transparent);
+        ASSERT_TRUE(transparent->isChecked()) << row.what;
+        ASSERT_EQ(style(heading, row.style), "") << row.what;
+        row.give();
+        EXPECT_NE(style(heading, row.style), "") << row.what;
+        EXPECT_FALSE(transparent->isChecked()) << row.what;
+    }
 }

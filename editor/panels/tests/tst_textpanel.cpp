@@ -1,7 +1,9 @@
 #include "panelfixture.h"
 #include "panelwidgets.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 using namespace lmf;
@@ -57,10 +59,30 @@ TEST_F(PanelTest, SizeListAndItsClear)
     EXPECT_EQ(style(heading, "fontSize"), "12px");
     EXPECT_EQ(text()->sizeList()->currentText(), "12");
 
-    // Sizes of 100 or more are ignored once recorded; typing alone changes nothing.
-    text()->sizeList()->setFocus();
-    text()->sizeList()->setEditText(QStringLiteral("150"));
+    // Typing alone changes and records nothing, Enter included.
+    QComboBox *sizes = text()->sizeList();
+    const int entries = host.state.actionCount;
+    sizes->setFocus();
+    sizes->lineEdit()->selectAll();
+    QTest::keyClicks(sizes, QStringLiteral("150"));
+    QTest::keyClick(sizes, Qt::Key_Return);
+    EXPECT_EQ(sizes->currentText(), "150");
     EXPECT_EQ(style(heading, "fontSize"), "12px");
+    EXPECT_EQ(host.state.actionCount, entries);
+
+    // A size of 100 or more that reaches the choice is recorded and then
+    // ignored; 99 is applied. (The list offers up to 40, so the text can only
+    // come from the box when the choice is made.)
+    struct Row { const char *text; const char *written; };
+    const Row rows[] = {{"150", "12px"}, {"100", "12px"}, {"99", "99px"}};
+    for (const Row &row : rows) {
+        const int before = host.state.actionCount;
+        sizes->setEditText(QLatin1String(row.text));
+        emit sizes->activated(sizes->currentIndex());
+        EXPECT_EQ(host.state.actionCount, before + 1) << row.text;
+        EXPECT_EQ(history.newest()->firstValue.toString(), "12px") << row.text;
+        EXPECT_EQ(style(heading, "fontSize"), QLatin1String(row.written)) << row.text;
+    }
 }
 
 TEST_F(PanelTest, FontListWritesTheEntryAndNoneMeansNone)
