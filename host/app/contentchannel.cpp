@@ -1,11 +1,94 @@
 #include "contentchannel.h"
 
 #include "kzapschemehandler.h"
+#include "ownorigins.h"
 
+#include "contentserver.h"
+#include "serverrequestinterceptor.h"
+
+#include <QPointer>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 
+#include <cstdio>
+
 namespace lmf::host {
+
+namespace {
+
+// The server's script requests through the host's script call: the entry
+// read from the archive, the result as UTF-8.
+server::ScriptCall serverScriptCall(const archive::ContentArchive &archive, ScriptCall scriptCall)
+{
+    return [&archive, scriptCall = std::move(scriptCall)](const std::string &entry, const std::string &function,
+                                                         const std::string &argument) -> std::optional<std::string> {
+        if (!scriptCall)
+            return std::nullopt;
+        const int index = archive.find(entry);
+        if (index < 0)
+            return std::nullopt;
+        const auto text = archive.read(std::uint32_t(index));
+        if (!text)
+            return std::nullopt;
+        ScriptCallRequest request;
+        request.scriptName = QString::fromUtf8(entry.data(), qsizetype(entry.size()));
+        request.scriptText = QString::fromUtf8(text->c_str(), qsizetype(text->size()));
+        request.function = QString::fromUtf8(function.data(), qsizetype(function.size()));
+        request.argument = QString::fromUtf8(argument.data(), qsizetype(argument.size()));
+        const std::optional<QString> result = scriptCall(request);
+        if (!result)
+            return std::nullopt;
+        return result->toStdString();
+    };
+}
+
+// The loopback server for as long as its owner lives; while it runs its
+// origin is one of the host's own and the profile's requests to it carry
+// the secret.
+class LoopbackChannel final : public QObject
+{
+public:
+    LoopbackChannel(const archive::ContentArchive &archive, ScriptCall scriptCall, QObject *owner)
+        : QObject(owner), m_server(archive, serverScriptCall(archive, std::move(scriptCall)))
+    {
+    }
+    ~LoopbackChannel() override
+    {
+        if (m_profile)
+            m_profile->setUrlRequestInterceptor(nullptr);
+        if (m_origin.isValid())
+            removeOwnOrigin(m_origin);
+        m_server.stop();
+    }
+
+    bool start(QWebEngineProfile *profile)
+    {
+        if (!m_server.start())
+            return false;
+        const QByteArray secret = QByteArray::fromStdString(m_server.secret().value());
+        const QByteArray name(server::ServerSecret::kHeaderName.data(), qsizetype(server::ServerSecret::kHeaderName.size()));
+        m_profile = profile;
+        profile->setUrlRequestInterceptor(new server::ServerRequestInterceptor(m_server.serverPort(), name, secret, this));
+        m_origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+        addOwnOrigin(m_origin);
+        // For tests and scripted use: where the server is and how to ask it.
+        const QByteArray infoFile = qgetenv("CORVALIN_SERVER_INFO");
+        if (!infoFile.isEmpty()) {
+            std::string error;
+            if (!m_server.writeServerInfo(infoFile.toStdString(), &error))
+                std::fprintf(stderr, "corvalin_host: CORVALIN_SERVER_INFO: %s\n", error.c_str());
+        }
+        return true;
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    server::ContentServer m_server;
+    QPointer<QWebEngineProfile> m_profile;
+    QUrl m_origin;
+};
+
+} // namespace
 
 ContentChannel startContentChannel(const archive::ContentArchive &archive, QWebEngineProfile *profile,
                                    ScriptCall scriptCall, QObject *owner)
@@ -21,8 +104,17 @@ ContentChannel startContentChannel(const archive::ContentArchive &archive, QWebE
         channel.startUrl = QUrl(QString::fromLatin1(kKzapStartAddress));
         return channel;
     }
-    // The loopback server is not part of this program yet.
     channel.failureMessage = QString::fromLatin1(kChannelFailedMessage);
+    if (!profile)
+        return channel;
+    auto *loopback = new LoopbackChannel(archive, std::move(scriptCall), owner);
+    if (!loopback->start(profile)) {
+        delete loopback;
+        return channel;
+    }
+    channel.ok = true;
+    channel.failureMessage.clear();
+    channel.startUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/resource/").arg(loopback->port()));
     return channel;
 }
 

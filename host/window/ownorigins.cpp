@@ -7,10 +7,29 @@ QUrl kzapOrigin()
     return QUrl(QStringLiteral("kzap://application.svr"));
 }
 
+namespace {
+
+QList<QUrl> &addedOrigins()
+{
+    static QList<QUrl> origins;
+    return origins;
+}
+
+} // namespace
+
+void addOwnOrigin(const QUrl &origin)
+{
+    addedOrigins().append(origin);
+}
+
+void removeOwnOrigin(const QUrl &origin)
+{
+    addedOrigins().removeOne(origin);
+}
+
 QList<QUrl> ownOrigins()
 {
-    // The loopback server adds its own http://127.0.0.1:PORT here.
-    return {kzapOrigin()};
+    return QList<QUrl>{kzapOrigin()} + addedOrigins();
 }
 
 bool isOwnContent(const QUrl &url)

@@ -15,6 +15,11 @@ QList<QUrl> ownOrigins();
 // scheme, host and port.
 bool isOwnContent(const QUrl &url);
 
+// Adds or removes an origin of ownOrigins(): the loopback server's
+// http://127.0.0.1:PORT while it runs. Called on the user-interface thread.
+void addOwnOrigin(const QUrl &origin);
+void removeOwnOrigin(const QUrl &origin);
+
 // The private scheme's origin, kzap://application.svr.
 QUrl kzapOrigin();
 

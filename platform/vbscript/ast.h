@@ -33,7 +33,7 @@ struct Frame
 
 enum class Flow : uint8_t { Normal, ExitDo, ExitFor, ExitProc };
 
-enum class ExprKind : uint8_t { Literal, Ident, Call, Member, Unary, Binary, New, Me, Paren };
+enum class ExprKind : uint8_t { Literal, Ident, Call, Member, Unary, Binary, New, Me, Paren, Unqualified };
 
 struct Expr
 {
@@ -106,7 +106,9 @@ struct UnaryExpr final : Expr
 struct BinaryExpr final : Expr
 {
     BinaryExpr(BinOp o, ExprPtr l, ExprPtr r, int line);
+    ~BinaryExpr() override;
     Value eval(Frame &f) override;
+    Value apply(const Value &a, const Value &b) const;
     BinOp op;
     ExprPtr left, right;
     bool leftLiteral = false;    // a numeric constant in the source
@@ -133,6 +135,13 @@ struct ParenExpr final : Expr
     ParenExpr(ExprPtr e, int line) : Expr(ExprKind::Paren, line), inner(std::move(e)) {}
     Value eval(Frame &f) override { return inner->eval(f); }
     ExprPtr inner;
+};
+
+// ".member" outside any With: compiles, fails with 505 when reached.
+struct UnqualifiedExpr final : Expr
+{
+    explicit UnqualifiedExpr(int line) : Expr(ExprKind::Unqualified, line) {}
+    Value eval(Frame &f) override;
 };
 
 struct Stmt
@@ -255,7 +264,7 @@ struct EraseStmt final : Stmt
 {
     using Stmt::Stmt;
     Flow exec(Frame &f) override;
-    ExprPtr var;
+    std::vector<ExprPtr> vars;
 };
 
 struct OnErrorStmt final : Stmt

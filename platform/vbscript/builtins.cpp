@@ -1,5 +1,6 @@
 // The runtime library: the language's built-in functions and constants.
 #include "interpreter.h"
+#include "regexp.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -141,10 +142,10 @@ Value fnInStrRev(Interpreter &, Args a)
     const Qt::CaseSensitivity cs = compareMode(a, 3);
     if (start == -1)
         start = int32_t(s1.size());
-    if (s2.isEmpty())
-        return Value::longValue(start);
     if (start > s1.size())
         return Value::longValue(0);
+    if (s2.isEmpty())
+        return Value::longValue(start);
     // The match must end at or before start.
     const qsizetype from = start - s2.size();
     if (from < 0)
@@ -412,7 +413,14 @@ Value notNull(Args a)
 Value fnCStr(Interpreter &, Args a) { return Value::string(toStr(notNull(a))); }
 Value fnCInt(Interpreter &, Args a) { return Value::integer(toInt(notNull(a))); }
 Value fnCLng(Interpreter &, Args a) { return Value::longValue(toLong(notNull(a))); }
-Value fnCByte(Interpreter &, Args a) { return Value::byteValue(toByte(notNull(a))); }
+Value fnCByte(Interpreter &, Args a)
+{
+    const Value v = notNull(a);
+    // True is all bits set: 255 as a Byte.
+    if (v.type() == VarType::Boolean)
+        return Value::byteValue(v.boolValue() ? 255 : 0);
+    return Value::byteValue(toByte(v));
+}
 Value fnCBool(Interpreter &, Args a) { return Value::boolean(toBool(notNull(a))); }
 
 Value fnCDbl(Interpreter &, Args a)
@@ -500,7 +508,7 @@ Value fnRound(Interpreter &, Args a)
     if (v.type() == VarType::Integer || v.type() == VarType::Long || v.type() == VarType::Byte)
         return v;
     if (v.type() == VarType::Boolean)
-        return Value::integer(v.boolValue() ? -1 : 0);
+        return v;
     const double d = toDouble(v);
     double r;
     if (places == 0) {
@@ -971,6 +979,9 @@ Value fnFormatNumber(Interpreter &, Args a)
 Value fnCreateObject(Interpreter &in, Args a)
 {
     const QString progId = str(a, 0);
+    // Built into the language, whatever classes the script or registry have.
+    if (progId.compare(QLatin1String("VBScript.RegExp"), Qt::CaseInsensitive) == 0)
+        return Value::object(new RegExpObject);
     if (!in.objectFactory)
         throwError(ErrCannotCreate, progId);
     Value v = in.objectFactory(progId);
@@ -1001,9 +1012,18 @@ private:
     const ProcDecl *m_proc;
 };
 
+// The code argument of Eval, Execute and GetRef: text only.
+QString codeText(Args a)
+{
+    const Value v = plain(*a[0]);
+    if (!v.isString())
+        throwError(ErrTypeMismatch);
+    return v.str();
+}
+
 Value fnGetRef(Interpreter &in, Args a)
 {
-    const QString name = str(a, 0);
+    const QString name = codeText(a);
     const ProcDecl *p = in.findProc(name.toLower());
     if (!p)
         throwError(ErrInvalidCall, name);
@@ -1012,19 +1032,104 @@ Value fnGetRef(Interpreter &in, Args a)
 
 Value fnEval(Interpreter &in, Args a)
 {
-    return in.evalText(str(a, 0));
+    // Eval of Null or Empty gives them back; numbers evaluate as their text.
+    const Value v = plain(*a[0]);
+    if (v.isNull() || v.isEmpty())
+        return v;
+    return in.evalText(toStr(v));
 }
 
 Value fnExecute(Interpreter &in, Args a)
 {
-    in.executeText(str(a, 0), false);
+    in.executeText(codeText(a), false);
     return Value();
 }
 
 Value fnExecuteGlobal(Interpreter &in, Args a)
 {
-    in.executeText(str(a, 0), true);
+    in.executeText(codeText(a), true);
     return Value();
+}
+
+// Escape/Unescape: the %XX and %uXXXX forms of text.
+Value fnEscape(Interpreter &, Args a)
+{
+    if (a[0]->isNull())
+        return Value::null();
+    const QString s = str(a, 0);
+    static const QString plainChars = QStringLiteral("@*_+-./");
+    QString out;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if ((u < 128 && QChar(u).isLetterOrNumber()) || plainChars.contains(c))
+            out += c;
+        else if (u < 256)
+            out += QLatin1Char('%') + QString::number(uint(u), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        else
+            out += QStringLiteral("%u") + QString::number(uint(u), 16).rightJustified(4, QLatin1Char('0')).toUpper();
+    }
+    return checkedString(out);
+}
+
+Value fnUnescape(Interpreter &, Args a)
+{
+    if (a[0]->isNull())
+        return Value::null();
+    const QString s = str(a, 0);
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('%')) {
+            bool ok = false;
+            if (i + 5 < s.size() && s[i + 1] == QLatin1Char('u')) {
+                const uint u = s.mid(i + 2, 4).toUInt(&ok, 16);
+                if (ok && s.mid(i + 2, 4).size() == 4) {
+                    out += QChar(char16_t(u));
+                    i += 5;
+                    continue;
+                }
+            }
+            if (i + 2 < s.size()) {
+                const uint u = s.mid(i + 1, 2).toUInt(&ok, 16);
+                if (ok) {
+                    out += QChar(char16_t(u));
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        out += s[i];
+    }
+    return Value::string(out);
+}
+
+Value fnGetLocale(Interpreter &in, Args)
+{
+    return Value::longValue(in.locale);
+}
+
+// Number and date text stay in the US form whatever the locale (see README).
+Value fnSetLocale(Interpreter &in, Args a)
+{
+    const int32_t old = in.locale;
+    if (given(a, 0)) {
+        const Value v = plain(*a[0]);
+        if (v.isString()) {
+            const QString tag = v.str().trimmed().toLower();
+            if (tag == QLatin1String("en-us") || tag.isEmpty())
+                in.locale = 1033;
+            else
+                throwError(ErrInvalidCall);
+        } else {
+            const int32_t id = toLong(v);
+            in.locale = id == 0 ? 1033 : id;
+        }
+    }
+    return Value::longValue(old);
+}
+
+Value fnStop(Interpreter &, Args)
+{
+    return Value();   // no debugger to stop in
 }
 
 Value fnMsgBox(Interpreter &in, Args a)
@@ -1095,7 +1200,9 @@ const BuiltinInfo kBuiltins[] = {
     {"monthname", 1, 2, fnMonthName, true}, {"weekdayname", 1, 3, fnWeekdayName, true},
     {"formatdatetime", 1, 2, fnFormatDateTime, true}, {"formatnumber", 1, 5, fnFormatNumber, true},
     {"createobject", 1, 2, fnCreateObject, false}, {"eval", 1, 1, fnEval, false},
-    {"getref", 1, 1, fnGetRef, true},
+    {"getref", 1, 1, fnGetRef, true}, {"stop", 0, 0, fnStop, true},
+    {"escape", 1, 1, fnEscape, true}, {"unescape", 1, 1, fnUnescape, true},
+    {"getlocale", 0, 0, fnGetLocale, true}, {"setlocale", 0, 1, fnSetLocale, false},
     {"execute", 1, 1, fnExecute, false}, {"executeglobal", 1, 1, fnExecuteGlobal, false},
     {"msgbox", 1, 5, fnMsgBox, false}, {"inputbox", 1, 7, fnInputBox, false}, {"rgb", 3, 3, fnRGB, true},
     {"scriptengine", 0, 0, fnScriptEngine, true}, {"scriptenginemajorversion", 0, 0, fnMajor, true},
@@ -1157,8 +1264,12 @@ bool findBuiltinConstant(const QString &lname, Value &out)
         num("vberror", 10); num("vbboolean", 11); num("vbvariant", 12); num("vbdataobject", 13);
         num("vbdecimal", 14); num("vbbyte", 17); num("vbarray", 8192);
         c.insert(QStringLiteral("vbobjecterror"), Value::longValue(int32_t(0x80040000u)));
-        num("vbblack", 0); num("vbred", 255); num("vbgreen", 65280); num("vbblue", 16711680);
-        num("vbwhite", 16777215); num("vbyellow", 65535); num("vbmagenta", 16711935); num("vbcyan", 16776960);
+        auto colour = [&](const char *name, int32_t v) { c.insert(QString::fromLatin1(name), Value::longValue(v)); };
+        colour("vbblack", 0); colour("vbred", 255); colour("vbgreen", 65280); colour("vbblue", 16711680);
+        colour("vbwhite", 16777215); colour("vbyellow", 65535); colour("vbmagenta", 16711935);
+        colour("vbcyan", 16776960);
+        num("vbmsgboxhelpbutton", 16384); num("vbmsgboxsetforeground", 65536); num("vbmsgboxright", 524288);
+        num("vbmsgboxrtlreading", 1048576);
         return c;
     }();
     auto it = constants.find(lname);

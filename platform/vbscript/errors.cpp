@@ -27,6 +27,7 @@ QString errorText(int number)
         {ErrNotCollection, QStringLiteral("Object not a collection")},
         {ErrUndefined, QStringLiteral("Variable is undefined")},
         {ErrIllegalAssignment, QStringLiteral("Illegal assignment")},
+        {ErrInvalidReference, QStringLiteral("Invalid or unqualified reference")},
         {ErrClassNotDefined, QStringLiteral("Class not defined")},
         {ErrSyntax, QStringLiteral("Syntax error")},
         {ErrExpectedColon, QStringLiteral("Expected ':'")},
@@ -70,6 +71,7 @@ QString errorText(int number)
         {ErrInitTermArguments, QStringLiteral("Class initialize or terminate do not have arguments")},
         {ErrPropertyNeedsArgument, QStringLiteral("Property Set or Let must have at least one argument")},
         {ErrUnexpectedNext, QStringLiteral("Unexpected 'Next'")},
+        {ErrRegExpSyntax, QStringLiteral("Syntax error in regular expression")},
         {ErrInterrupted, QStringLiteral("Script interrupted")},
     };
     return texts.value(number);
@@ -90,8 +92,7 @@ RuntimeError RuntimeError::of(int number)
 RuntimeError RuntimeError::of(int number, const QString &detail)
 {
     RuntimeError e = of(number);
-    if (!detail.isEmpty())
-        e.description += QStringLiteral(": '") + detail + QLatin1Char('\'');
+    e.detail = detail;
     return e;
 }
 

@@ -28,6 +28,7 @@ enum ErrorNumber : int {
     ErrNotCollection = 451,
     ErrUndefined = 500,
     ErrIllegalAssignment = 501,
+    ErrInvalidReference = 505,
     ErrClassNotDefined = 506,
     ErrNameRedefinedRt = 1041,
 
@@ -73,6 +74,7 @@ enum ErrorNumber : int {
     ErrInitTermArguments = 1053,
     ErrPropertyNeedsArgument = 1054,
     ErrUnexpectedNext = 1055,
+    ErrRegExpSyntax = 5017,
 
     // Not a language error: the owner stopped the script (E_ABORT).
     ErrInterrupted = -2147467260,
@@ -89,7 +91,10 @@ inline const QString kCompileErrorSource = QStringLiteral("Microsoft VBScript co
 struct RuntimeError
 {
     int number = 0;
-    QString description;
+    QString description;   // the bare text, as Err.Description gives it
+    QString detail;        // the name involved, for the report to the owner
+    QString helpFile;
+    int helpContext = 0;
     QString source;
     int line = 0;        // where it happened; set on the way out
     QStringList trace;   // procedures it passed through, innermost first

@@ -269,8 +269,42 @@ Value UnaryExpr::eval(Frame &f)
 
 Value BinaryExpr::eval(Frame &f)
 {
-    const Value a = left->eval(f);
-    const Value b = right->eval(f);
+    if (left->kind != ExprKind::Binary) {
+        const Value a = left->eval(f);
+        return apply(a, right->eval(f));
+    }
+    // A left-leaning chain ("a & b & c ..." of any length) is walked with a
+    // loop, never by recursion, so a long one cannot exhaust the stack.
+    BinaryExpr *inline_[32];
+    std::vector<BinaryExpr *> spill;
+    int count = 0;
+    BinaryExpr *e = this;
+    for (; e->left->kind == ExprKind::Binary; e = static_cast<BinaryExpr *>(e->left.get())) {
+        if (count < 32)
+            inline_[count] = e;
+        else
+            spill.push_back(e);
+        ++count;
+    }
+    Value acc = e->left->eval(f);
+    acc = e->apply(acc, e->right->eval(f));
+    for (int i = count - 1; i >= 0; --i) {
+        BinaryExpr *up = i < 32 ? inline_[i] : spill[size_t(i - 32)];
+        Value b = up->right->eval(f);
+        if (up->op == BinOp::Concat && acc.isString() && b.isString()) {
+            // Appending to the running result keeps a long concatenation linear.
+            if (acc.str().size() + b.str().size() > kMaxStringLength)
+                throwError(ErrOutOfStringSpace);
+            acc.strRef().append(b.str());
+            continue;
+        }
+        acc = up->apply(acc, b);
+    }
+    return acc;
+}
+
+Value BinaryExpr::apply(const Value &a, const Value &b) const
+{
     // Fast paths for the common integer and string cases.
     if (isIntType(a.type()) && isIntType(b.type())) {
         const int64_t x = intOf(a), y = intOf(b);
@@ -325,7 +359,13 @@ Value NewExpr::eval(Frame &f)
 
 Value MeExpr::eval(Frame &f)
 {
-    return Value::object(f.me);
+    // In global code Me is the script's global object.
+    return Value::object(f.me ? static_cast<Object *>(f.me) : f.in->globalObject());
+}
+
+Value UnqualifiedExpr::eval(Frame &)
+{
+    throwError(ErrInvalidReference);
 }
 
 // ---- assignment ----
@@ -704,14 +744,16 @@ Flow DimArrayStmt::exec(Frame &f)
 
 Flow EraseStmt::exec(Frame &f)
 {
-    Value *slot = var->ref(f);
-    if (!slot || !slot->isArray())
-        throwError(ErrTypeMismatch, describe(var.get()));
-    if (slot->arr()->fixed) {
-        for (Value &item : slot->arrForWrite()->items)
-            item.clear();
-    } else {
-        *slot = Value::array(new ArrayData);
+    for (const ExprPtr &var : vars) {
+        Value *slot = var->ref(f);
+        if (!slot || !slot->isArray())
+            throwError(ErrTypeMismatch, describe(var.get()));
+        if (slot->arr()->fixed) {
+            for (Value &item : slot->arrForWrite()->items)
+                item.clear();
+        } else {
+            *slot = Value::array(new ArrayData);
+        }
     }
     return Flow::Normal;
 }

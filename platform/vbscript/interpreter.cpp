@@ -1,6 +1,9 @@
 #include "interpreter.h"
 
 #include "parser.h"
+#include "regexp.h"
+
+#include <new>
 
 namespace lmf::vbscript {
 
@@ -58,6 +61,12 @@ ClassInstance::ClassInstance(std::shared_ptr<Interpreter *> in, const ClassDecl 
     fields.resize(size_t(cls->fieldCount));
 }
 
+ClassInstance::~ClassInstance()
+{
+    if (account)
+        account->refund(charged);
+}
+
 int ClassInstance::memberId(const QString &name)
 {
     if (!m_in || !*m_in)
@@ -100,6 +109,27 @@ int ErrObject::memberId(const QString &name)
     return ids.value(name.toLower(), kNoMember);
 }
 
+int ErrObject::raisedNumber(int32_t n)
+{
+    // 0 and positive numbers past 16 bits are no error numbers.
+    if (n == 0 || n > 0xFFFF)
+        return ErrInvalidCall;
+    const uint32_t u = uint32_t(n);
+    if ((u & 0xFFFF0000u) == 0x800A0000u)   // the language's own HRESULTs
+        return int(u & 0xFFFF);
+    if ((u & 0xFFFF0000u) == 0x80070000u) {   // system error codes
+        switch (u & 0xFFFF) {
+        case 2: return 53;     // file not found
+        case 3: return 76;     // path not found
+        case 5: return 70;     // permission denied
+        case 8: case 14: return ErrOutOfMemory;
+        case 87: return ErrInvalidCall;
+        default: break;
+        }
+    }
+    return n;
+}
+
 Value ErrObject::invoke(int id, Invoke kind, Args args)
 {
     if (id == 100)
@@ -125,27 +155,43 @@ Value ErrObject::invoke(int id, Invoke kind, Args args)
         }
         return Value::string(source);
     case ErrHelpFile:
-        return Value::string(QString());
+        if (put) {
+            helpFile = toStr(*args.back());
+            return Value();
+        }
+        return Value::string(helpFile);
     case ErrHelpContext:
-        return Value::longValue(0);
+        if (put) {
+            helpContext = toLong(*args.back());
+            return Value();
+        }
+        return Value::longValue(helpContext);
     case ErrClear:
         number = 0;
         description.clear();
         source.clear();
+        helpFile.clear();
+        helpContext = 0;
         return Value();
     case ErrRaise: {
         if (args.empty() || args[0]->isMissing())
             throwError(ErrWrongArgCount);
+        auto given = [&](size_t i) { return args.size() > i && !args[i]->isMissing(); };
         RuntimeError e;
-        e.number = toLong(*args[0]);
-        e.source = args.size() > 1 && !args[1]->isMissing() ? toStr(*args[1]) : kRuntimeErrorSource;
-        if (args.size() > 2 && !args[2]->isMissing()) {
+        e.number = raisedNumber(toLong(*args[0]));
+        // What the call leaves out keeps what Err already holds.
+        e.source = given(1) ? toStr(*args[1]) : !source.isEmpty() ? source : kRuntimeErrorSource;
+        if (given(2)) {
             e.description = toStr(*args[2]);
+        } else if (!description.isEmpty()) {
+            e.description = description;
         } else {
             e.description = errorText(e.number);
             if (e.description.isEmpty())
                 e.description = QStringLiteral("Unknown runtime error");
         }
+        e.helpFile = given(3) ? toStr(*args[3]) : helpFile;
+        e.helpContext = given(4) ? toLong(*args[4]) : helpContext;
         throw e;
     }
     default:
@@ -181,6 +227,12 @@ Object *Interpreter::globalObject()
     return m_globalObject;
 }
 
+void Interpreter::throwRunaway() const
+{
+    // Like an interrupt, no error trap can catch it: the run ends.
+    throw Interrupted{};
+}
+
 void Interpreter::checkStack() const
 {
     const uintptr_t here = stackAddress();
@@ -199,6 +251,8 @@ void Interpreter::setErr(const RuntimeError &e)
     m_err->number = e.number;
     m_err->description = e.description;
     m_err->source = e.source;
+    m_err->helpFile = e.helpFile;
+    m_err->helpContext = e.helpContext;
 }
 
 void Interpreter::clearErr()
@@ -383,8 +437,14 @@ bool isPure(const Expr *e)
     case ExprKind::Unary:
         return isPure(static_cast<const UnaryExpr *>(e)->operand.get());
     case ExprKind::Binary: {
-        auto *b = static_cast<const BinaryExpr *>(e);
-        return isPure(b->left.get()) && isPure(b->right.get());
+        // Down the left of a chain by loop: chains may be very long.
+        while (e->kind == ExprKind::Binary) {
+            auto *b = static_cast<const BinaryExpr *>(e);
+            if (!isPure(b->right.get()))
+                return false;
+            e = b->left.get();
+        }
+        return isPure(e);
     }
     case ExprKind::Call: {
         auto *c = static_cast<const CallExpr *>(e);
@@ -423,10 +483,12 @@ void Interpreter::link(Chunk &chunk, const Frame *inside)
 {
     const bool explicitNames = chunk.optionExplicit || m_optionExplicit;
     // Refuse before anything is registered, so nothing half-linked is callable.
-    for (const GlobalDecl &g : chunk.globals) {
-        const QString lname = g.name.toLower();
+    if (!chunk.globals.empty() && !chunk.procs.empty()) {
+        QSet<QString> procNames;
         for (auto &proc : chunk.procs)
-            if (proc->lname == lname)
+            procNames.insert(proc->lname);
+        for (const GlobalDecl &g : chunk.globals)
+            if (procNames.contains(g.name.toLower()))
                 throw CompileError{ErrNameRedefined, g.line, 1};
     }
     if (int(m_globals.size() + chunk.globals.size()) > kMaxGlobals)
@@ -465,6 +527,8 @@ std::unique_ptr<Chunk> Interpreter::compile(const QString &code, int firstLine, 
 Flow Interpreter::execBlock(Frame &f, const Block &block)
 {
     for (const StmtPtr &s : block) {
+        if (m_runaway) [[unlikely]]
+            throwRunaway();
         f.line = s->line;
         Flow flow;
         if (!f.resumeNext) {
@@ -474,6 +538,9 @@ Flow Interpreter::execBlock(Frame &f, const Block &block)
                 flow = s->exec(f);
             } catch (const RuntimeError &e) {
                 setErr(e);
+                continue;
+            } catch (const std::bad_alloc &) {
+                setErr(RuntimeError::of(ErrOutOfMemory));
                 continue;
             }
         }
@@ -488,8 +555,11 @@ Value Interpreter::callProc(const ProcDecl *p, Args args, ClassInstance *me)
     if (args.size() != p->params.size())
         throwError(ErrWrongArgCount, p->name);
     checkInterrupt();
-    if (m_depth == 0)
+    std::optional<MemoryAccountScope> account;
+    if (m_depth == 0) {
         m_stackBase = stackAddress();   // entered from outside (a native calling back)
+        account.emplace(m_account);
+    }
     DepthScope depth(m_depth);
     checkStack();
     constexpr int kInline = 8;
@@ -609,19 +679,39 @@ void Interpreter::terminate(ClassInstance *inst)
     const ProcDecl *t = inst->cls()->terminate;
     if (!t)
         return;
+    // Terminate code that makes objects whose terminate code makes objects
+    // would run for ever: past a limit the chain stops and the run fails.
+    if (inst->terminateGeneration >= kMaxTerminateChain) {
+        m_runaway = true;
+        return;
+    }
+    const int saved = m_terminateGeneration;
+    m_terminateGeneration = inst->terminateGeneration + 1;
     try {
         callProc(t, {}, inst);
     } catch (const RuntimeError &) {
         // Errors in Class_Terminate are dropped, as the object is going anyway.
+    } catch (const std::bad_alloc &) {
+    } catch (...) {
+        m_terminateGeneration = saved;
+        throw;
     }
+    m_terminateGeneration = saved;
 }
 
 Value Interpreter::newInstance(const QString &lname, const QString &name)
 {
     const ClassDecl *cls = m_classes.value(lname);
+    if (!cls && lname == QLatin1String("regexp"))
+        return Value::object(new RegExpObject);
     if (!cls)
-        throwError(ErrClassNotDefined, name);
+        throwError(ErrUndefined, name);
+    const std::size_t bytes = sizeof(ClassInstance) + sizeof(Value) * size_t(cls->fieldCount);
+    m_account->charge(bytes);
     auto *inst = new ClassInstance(m_self, cls);
+    inst->account = m_account;
+    inst->charged = bytes;
+    inst->terminateGeneration = m_terminateGeneration;
     Value v = Value::object(inst);
     for (const auto &[field, counts] : cls->fieldArrays) {
         if (counts.empty()) {
@@ -663,6 +753,8 @@ void Interpreter::fail(const RuntimeError &e, const Frame &frame)
     m_lastError = ScriptError();
     m_lastError.number = e.number;
     m_lastError.description = e.description;
+    if (!e.detail.isEmpty())
+        m_lastError.description += QStringLiteral(": '") + e.detail + QLatin1Char('\'');
     m_lastError.source = e.source;
     m_lastError.line = e.line ? e.line : frame.line;
     m_lastError.trace = e.trace;
@@ -671,8 +763,8 @@ void Interpreter::fail(const RuntimeError &e, const Frame &frame)
 void Interpreter::failInterrupted(const Frame &frame)
 {
     m_lastError = ScriptError();
-    m_lastError.number = ErrInterrupted;
-    m_lastError.description = errorText(ErrInterrupted);
+    m_lastError.number = m_runaway && !isInterrupted() ? int(ErrOutOfStack) : int(ErrInterrupted);
+    m_lastError.description = errorText(m_lastError.number);
     m_lastError.source = kRuntimeErrorSource;
     m_lastError.line = frame.line;
 }
@@ -700,6 +792,8 @@ bool Interpreter::run(const QString &code, int firstLine)
         failInterrupted(Frame());
         return false;
     }
+    if (!m_frame)
+        m_runaway = false;
     std::unique_ptr<Chunk> owned;
     Chunk *chunk = nullptr;
     try {
@@ -712,17 +806,24 @@ bool Interpreter::run(const QString &code, int firstLine)
     } catch (const RuntimeError &e) {
         fail(CompileError{e.number, 0, 0});
         return false;
+    } catch (const std::bad_alloc &) {
+        fail(CompileError{ErrOutOfMemory, 0, 0});
+        return false;
     }
     Frame frame;
     frame.in = this;
     frame.caller = m_frame;
     if (m_depth == 0)
         m_stackBase = stackAddress();
+    MemoryAccountScope account(m_account);
     FrameScope scope(*this, &frame);
     try {
         runChunk(*chunk, frame);
     } catch (const RuntimeError &e) {
         fail(e, frame);
+        return false;
+    } catch (const std::bad_alloc &) {
+        fail(RuntimeError::of(ErrOutOfMemory), frame);
         return false;
     } catch (const Interrupted &) {
         failInterrupted(frame);
@@ -740,7 +841,9 @@ Chunk *Interpreter::compileAndLink(const QString &text, bool expression, const F
         link(*chunk, inside);
         return chunk;
     } catch (const CompileError &e) {
-        throw RuntimeError{e.number, errorText(e.number), kCompileErrorSource, 0, {}};
+        RuntimeError r = RuntimeError::of(e.number);
+        r.source = kCompileErrorSource;
+        throw r;
     }
 }
 
@@ -757,7 +860,16 @@ void Interpreter::executeText(const QString &text, bool global)
 {
     checkStack();
     std::unique_ptr<Chunk> owned;
-    Chunk *chunk = compileAndLink(text, false, global ? nullptr : m_frame, owned);
+    // "Option Explicit" in executed text applies to that text only.
+    const bool explicitBefore = m_optionExplicit;
+    Chunk *chunk = nullptr;
+    try {
+        chunk = compileAndLink(text, false, global ? nullptr : m_frame, owned);
+    } catch (...) {
+        m_optionExplicit = explicitBefore;
+        throw;
+    }
+    m_optionExplicit = explicitBefore;
     DepthScope depth(m_depth);
     if (global || !m_frame) {
         Frame frame;
@@ -785,6 +897,8 @@ bool Interpreter::call(const QString &name, const std::vector<Value> &args, Valu
         failInterrupted(Frame());
         return false;
     }
+    if (!m_frame)
+        m_runaway = false;
     std::vector<Value> copies(args);
     std::vector<Value *> ptrs;
     for (Value &v : copies)
@@ -794,6 +908,7 @@ bool Interpreter::call(const QString &name, const std::vector<Value> &args, Valu
     frame.caller = m_frame;
     if (m_depth == 0)
         m_stackBase = stackAddress();
+    MemoryAccountScope account(m_account);
     FrameScope scope(*this, &frame);
     try {
         const ProcDecl *p = m_procs.value(name.toLower());
@@ -805,6 +920,8 @@ bool Interpreter::call(const QString &name, const std::vector<Value> &args, Valu
         return true;
     } catch (const RuntimeError &e) {
         fail(e, frame);
+    } catch (const std::bad_alloc &) {
+        fail(RuntimeError::of(ErrOutOfMemory), frame);
     } catch (const Interrupted &) {
         failInterrupted(frame);
     }

@@ -24,6 +24,9 @@ class GlobalObject;
 inline constexpr int kMaxCallDepth = 3000;
 inline constexpr std::size_t kMaxStackBytes = std::size_t(3) << 20;   // native stack a run may use
 inline constexpr int kMaxGlobals = 1 << 16;
+// Objects made by Class_Terminate code, made in turn by terminate code of
+// those, and so on: past this many generations the run ends with error 28.
+inline constexpr int kMaxTerminateChain = 1000;
 
 // MsgBox and InputBox go through the host, which owns the window. Without a
 // handler MsgBox answers vbOK and InputBox answers as if cancelled.
@@ -43,8 +46,12 @@ public:
     int memberId(const QString &name) override;
     Value invoke(int id, Invoke kind, Args args) override;
 
+    ~ClassInstance() override;
     const ClassDecl *cls() const { return m_cls; }
     std::vector<Value> fields;
+    int terminateGeneration = 0;   // see kMaxTerminateChain
+    std::shared_ptr<MemoryAccount> account;
+    std::size_t charged = 0;
 
 protected:
     void finalize() override;
@@ -87,6 +94,11 @@ public:
     // Lets an owner keep the flag where other threads can reach it safely.
     void useInterruptFlag(std::atomic<bool> *flag) { m_interruptFlag = flag ? flag : &m_interrupt; }
 
+    // Bytes the script's arrays and objects may take (kDefaultMemoryBudget).
+    void setMemoryBudget(std::size_t bytes) { m_account->budget = bytes; }
+    std::size_t memoryBudget() const { return m_account->budget; }
+    std::size_t memoryUsed() const { return m_account->used.load(std::memory_order_relaxed); }
+
     DialogHandler dialogs;
     // CreateObject: returns the object or throws RuntimeError.
     std::function<Value(const QString &progId)> objectFactory;
@@ -96,6 +108,8 @@ public:
     {
         if (m_interruptFlag->load(std::memory_order_relaxed))
             throw Interrupted{};
+        if (m_runaway) [[unlikely]]
+            throwRunaway();
     }
     void checkStack() const;
     Flow execBlock(Frame &f, const Block &block);
@@ -128,10 +142,12 @@ public:
 
     // Rnd's generator state.
     uint32_t rndSeed = 327680;
-    float rndLast = 0;
+    float rndLast = 327680.0f / 16777216.0f;   // what Rnd(0) gives before any other call
+    int32_t locale = 1033;   // GetLocale/SetLocale
 
 private:
     friend struct FrameScope;
+    [[noreturn]] void throwRunaway() const;
     std::unique_ptr<Chunk> compile(const QString &code, int firstLine, bool expression);
     void link(Chunk &chunk, const Frame *inside);
     void resolve(IdentExpr *id, Scope &scope, bool optionExplicit);
@@ -145,6 +161,10 @@ private:
     Chunk *compileAndLink(const QString &text, bool expression, const Frame *inside, std::unique_ptr<Chunk> &owned);
 
     std::shared_ptr<Interpreter *> m_self;
+    std::shared_ptr<MemoryAccount> m_account = std::make_shared<MemoryAccount>();
+    // Set when terminate code ran away; the run ends at the next check.
+    mutable bool m_runaway = false;
+    int m_terminateGeneration = 0;
     std::atomic<bool> m_interrupt{false};
     std::atomic<bool> *m_interruptFlag = &m_interrupt;
     std::vector<std::unique_ptr<Chunk>> m_chunks;
@@ -191,6 +211,10 @@ public:
     int number = 0;
     QString description;
     QString source;
+    QString helpFile;
+    int32_t helpContext = 0;
+    // The number Err.Raise gives for the number it was passed.
+    static int raisedNumber(int32_t n);
 };
 
 } // namespace lmf::vbscript

@@ -69,6 +69,17 @@ BinaryExpr::BinaryExpr(BinOp o, ExprPtr l, ExprPtr r, int line)
     rightLiteral = isNumericLiteral(right.get());
 }
 
+BinaryExpr::~BinaryExpr()
+{
+    // Free a left-leaning chain with a loop: each node loses its left child
+    // before it goes, so no destructor recurses down the chain.
+    ExprPtr next = std::move(left);
+    while (next && next->kind == ExprKind::Binary) {
+        ExprPtr deeper = std::move(static_cast<BinaryExpr *>(next.get())->left);
+        next = std::move(deeper);
+    }
+}
+
 Parser::DepthGuard::DepthGuard(Parser &p) : m_p(p)
 {
     if (++m_p.m_depth > kMaxParseDepth)
@@ -113,7 +124,16 @@ void Parser::expect(Tok t, int error)
 
 bool Parser::atStatementEnd() const
 {
-    return m_tok.kind == Tok::Newline || m_tok.kind == Tok::Colon || m_tok.kind == Tok::End || isKw(Kw::Else);
+    // "Else x = 3 End If": an End may close a block right after a statement.
+    return m_tok.kind == Tok::Newline || m_tok.kind == Tok::Colon || m_tok.kind == Tok::End || isKw(Kw::Else)
+           || isKw(Kw::End);
+}
+
+Kw Parser::peekKw() const
+{
+    Scanner ahead = m_scanner;
+    const Token t = ahead.next();
+    return t.kind == Tok::Identifier ? t.kw : Kw::None;
 }
 
 void Parser::expectStatementEnd()
@@ -122,7 +142,7 @@ void Parser::expectStatementEnd()
         advance();
         return;
     }
-    if (m_tok.kind != Tok::End)
+    if (m_tok.kind != Tok::End && !isKw(Kw::End))
         fail(ErrExpectedEndOfStatement);
 }
 
@@ -359,7 +379,7 @@ void Parser::parseConst()
     } while (m_tok.kind == Tok::Comma && (advance(), true));
 }
 
-void Parser::parseProcedure(bool isPublic, bool isDefault, ClassDecl *cls)
+void Parser::parseProcedure(bool isPublic, bool isDefault, ClassDecl *cls, bool nested)
 {
     if (m_scope->proc)
         fail(ErrSyntax);
@@ -438,12 +458,11 @@ void Parser::parseProcedure(bool isPublic, bool isDefault, ClassDecl *cls)
     if (!accept(endKw))
         fail(endError);
     m_scope = outer;
-    expectStatementEnd();
+    if (!nested)
+        expectStatementEnd();
 
     if (!cls) {
-        for (const auto &p : m_chunk->procs)
-            if (p->lname == proc->lname)
-                throw CompileError{ErrNameRedefined, proc->line, 1};
+        // A name defined twice keeps its last definition, as the language does.
         m_chunk->procs.push_back(std::move(proc));
         return;
     }
@@ -502,8 +521,7 @@ Block Parser::parseBlock(std::initializer_list<Kw> terminators, int errorAtEnd)
             block.push_back(std::move(s));
         if (isKw(Kw::Else))
             fail(ErrExpectedEndOfStatement);
-        // A terminator may follow on the same line after ":" only.
-        if (m_tok.kind != Tok::Newline && m_tok.kind != Tok::Colon && m_tok.kind != Tok::End)
+        if (m_tok.kind != Tok::Newline && m_tok.kind != Tok::Colon && m_tok.kind != Tok::End && !isKw(Kw::End))
             fail(ErrExpectedEndOfStatement);
     }
 }
@@ -528,9 +546,16 @@ StmtPtr Parser::parseStatement()
     case Kw::Erase: {
         advance();
         auto s = std::make_unique<EraseStmt>(line);
-        s->var = makeIdent(expectName(), line);
+        do
+            s->vars.push_back(makeIdent(expectName(), line));
+        while (m_tok.kind == Tok::Comma && (advance(), true));
         return s;
     }
+    case Kw::Sub:
+    case Kw::Function:
+        // A procedure inside a block of global code is defined all the same.
+        parseProcedure(true, false, nullptr, true);
+        return nullptr;
     case Kw::If: return parseIf();
     case Kw::Select: return parseSelect();
     case Kw::For: return parseFor();
@@ -566,6 +591,10 @@ Block Parser::parseInlineStatements()
 {
     Block block;
     for (;;) {
+        while (m_tok.kind == Tok::Colon)
+            advance();
+        if (m_tok.kind == Tok::Newline || m_tok.kind == Tok::End || isKw(Kw::Else) || isKw(Kw::End))
+            break;
         if (StmtPtr s = parseStatement())
             block.push_back(std::move(s));
         if (m_tok.kind == Tok::Colon) {
@@ -576,7 +605,7 @@ Block Parser::parseInlineStatements()
         }
         break;
     }
-    if (m_tok.kind != Tok::Newline && m_tok.kind != Tok::End && !isKw(Kw::Else))
+    if (m_tok.kind != Tok::Newline && m_tok.kind != Tok::End && !isKw(Kw::Else) && !isKw(Kw::End))
         fail(ErrExpectedEndOfStatement);
     return block;
 }
@@ -588,17 +617,17 @@ StmtPtr Parser::parseIf()
     advance();
     ExprPtr cond = parseExpr();
     expect(Kw::Then, ErrExpectedThen);
-    if (m_tok.kind != Tok::Newline && m_tok.kind != Tok::Colon && m_tok.kind != Tok::End) {
-        // Single-line form.
+    if (m_tok.kind != Tok::Newline && m_tok.kind != Tok::End) {
+        // Single-line form; "Then :" starts one too.
         Block then = parseInlineStatements();
         s->branches.emplace_back(std::move(cond), std::move(then));
-        if (accept(Kw::Else)) {
-            if (m_tok.kind != Tok::Newline && m_tok.kind != Tok::End)
-                s->elseBlock = parseInlineStatements();
-        }
+        if (accept(Kw::Else))
+            s->elseBlock = parseInlineStatements();
         // An "End If" closing a one-line If is tolerated.
-        if (isKw(Kw::End))
-            fail(ErrExpectedEndOfStatement);
+        if (isKw(Kw::End) && peekKw() == Kw::If) {
+            advance();
+            advance();
+        }
         return s;
     }
     Block then = parseBlock({Kw::ElseIf, Kw::Else, Kw::End}, ErrExpectedEnd);
@@ -834,7 +863,7 @@ StmtPtr Parser::parseWith()
 ExprPtr Parser::withObject(int line)
 {
     if (m_withSlots.empty())
-        fail(ErrSyntax);
+        return std::make_unique<UnqualifiedExpr>(line);
     auto *slot = static_cast<IdentExpr *>(m_withSlots.back()->get());
     IdentExpr *id = newIdent(slot->name, line);
     return ExprPtr(id);
@@ -937,7 +966,8 @@ ExprPtr Parser::parseUnary()
         return std::make_unique<UnaryExpr>(true, parseExpr(kPrecCompare), line);
     if (m_tok.kind == Tok::Minus) {
         advance();
-        ExprPtr operand = parseExpr(kPrecPower);
+        // Negation binds tighter than "^": -3^2 is 9.
+        ExprPtr operand = parseUnary();
         // Fold "-5" so that it stays a numeric constant.
         if (operand->kind == ExprKind::Literal) {
             auto *lit = static_cast<LiteralExpr *>(operand.get());
@@ -1003,13 +1033,14 @@ ExprPtr Parser::parseTarget()
         advance();
         base = std::make_unique<MemberExpr>(withObject(line), expectMemberName(), line);
     } else if (isKw(Kw::Me)) {
-        if (!m_scope->cls)
-            fail(ErrInvalidMe);
         advance();
         base = std::make_unique<MeExpr>(line);
     } else if (m_tok.kind == Tok::Identifier && !isReserved(m_tok.kw)) {
         base = makeIdent(m_tok.text, line);
         advance();
+    } else if (m_tok.kind == Tok::LParen) {
+        // "Call (New C).M()": a parenthesised expression as the callee.
+        return parsePrimary();
     } else {
         fail(m_tok.kind == Tok::Identifier ? ErrExpectedIdentifier : ErrExpectedExpression);
     }
@@ -1021,7 +1052,7 @@ ExprPtr Parser::parsePostfix(ExprPtr base)
     for (;;) {
         const int line = m_tok.line;
         // "Foo .Bar" passes a With member to Foo; only "Foo.Bar" is a member.
-        if (m_tok.kind == Tok::Dot && !m_tok.spaceBefore) {
+        if (m_tok.kind == Tok::Dot && (!m_tok.spaceBefore || m_tok.afterContinuation)) {
             advance();
             base = std::make_unique<MemberExpr>(std::move(base), expectMemberName(), line);
         } else if (m_tok.kind == Tok::LParen) {

@@ -35,6 +35,7 @@ private:
     void expect(Kw k, int error);
     void expect(Tok t, int error);
     bool atStatementEnd() const;
+    Kw peekKw() const;   // the word after the current token
     void expectStatementEnd();
     void skipNewlines();
     QString expectName();        // a name that may be declared
@@ -42,7 +43,7 @@ private:
 
     void parseTopLevelItem();
     void parseClass();
-    void parseProcedure(bool isPublic, bool isDefault, ClassDecl *cls);
+    void parseProcedure(bool isPublic, bool isDefault, ClassDecl *cls, bool nested = false);
     void parseDeclarations(bool isPublic, ClassDecl *cls);   // Dim/Public/Private lists
     void parseConst();
 

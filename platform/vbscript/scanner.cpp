@@ -67,6 +67,12 @@ static bool isIdentChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+static bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
 void Scanner::skipBlanks(bool &sawSpace)
 {
     for (;;) {
@@ -88,6 +94,7 @@ void Scanner::skipBlanks(bool &sawSpace)
                 ++m_line;
                 m_lineStart = m_pos;
                 sawSpace = true;
+                m_continued = true;
                 continue;
             }
         }
@@ -99,8 +106,10 @@ Token Scanner::next()
 {
     Token t;
     bool space = false;
+    m_continued = false;
     skipBlanks(space);
     t.spaceBefore = space;
+    t.afterContinuation = m_continued;
     t.line = m_line;
     t.column = int(m_pos - m_lineStart) + 1;
     if (m_pos >= m_src.size()) {
@@ -207,11 +216,12 @@ Token Scanner::next()
     }
     if (c == QLatin1Char('&')) {
         const QChar k = peek(1).toLower();
-        if (k == QLatin1Char('h') && peek(2).isLetterOrNumber()) {
+        // "&h" only starts a number when a hex digit follows: "x" &hi is a concatenation.
+        if (k == QLatin1Char('h') && isHexDigit(peek(2))) {
             m_pos += 2;
             return radixNumber(t, 16);
         }
-        if (k == QLatin1Char('o') && peek(2).isDigit()) {
+        if (k == QLatin1Char('o') && peek(2) >= QLatin1Char('0') && peek(2) <= QLatin1Char('7')) {
             m_pos += 2;
             return radixNumber(t, 8);
         }
@@ -225,7 +235,11 @@ Token Scanner::next()
     case '/': return single(Tok::Slash);
     case '\\': return single(Tok::Backslash);
     case '^': return single(Tok::Caret);
-    case '=': return single(Tok::Eq);
+    case '=':
+        // "=>" and "=<" are the same as ">=" and "<=".
+        if (peek(1) == QLatin1Char('>')) { ++m_pos; return single(Tok::Ge); }
+        if (peek(1) == QLatin1Char('<')) { ++m_pos; return single(Tok::Le); }
+        return single(Tok::Eq);
     case '(': return single(Tok::LParen);
     case ')': return single(Tok::RParen);
     case ',': return single(Tok::Comma);
@@ -246,18 +260,53 @@ Token Scanner::next()
 
 Token Scanner::radixNumber(Token t, int radix)
 {
-    const qsizetype start = m_pos;
-    while (m_pos < m_src.size() && m_src[m_pos].isLetterOrNumber())
+    // The digits of the radix only, so "&h01or&h02" reads as 1 Or 2. Up to
+    // four hex digits give an Integer (&hFFFF is -1), more a Long; a "&"
+    // suffix makes a Long (&hFFFF& is 65535).
+    uint64_t v = 0;
+    int digits = 0;
+    for (;;) {
+        const QChar c = peek();
+        int d = -1;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            d = c.unicode() - '0';
+        else if (radix == 16 && c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
+            d = c.toLower().unicode() - 'a' + 10;
+        if (d < 0 || d >= radix)
+            break;
+        v = v * uint64_t(radix) + uint64_t(d);
+        if (v > 0xFFFFFFFFull)
+            fail(ErrOverflow);
+        ++digits;
         ++m_pos;
-    double d = 0;
-    if (!parseNumber((radix == 16 ? QStringLiteral("&H") : QStringLiteral("&O")) + m_src.mid(start, m_pos - start), d))
+    }
+    if (digits == 0)
         fail(ErrInvalidNumber);
-    if (peek() == QLatin1Char('&'))   // type suffix
+    bool isLong = false;
+    if (peek() == QLatin1Char('&')) {   // type suffix
         ++m_pos;
+        isLong = true;
+    }
+    if (isIdentChar(peek()) && !isKeywordStart())
+        fail(ErrExpectedEndOfStatement);
     t.kind = Tok::Number;
-    t.value = Value::number(d);
+    if (!isLong && v <= 0xFFFF)
+        t.value = Value::integer(int16_t(uint16_t(v)));
+    else
+        t.value = Value::longValue(int32_t(uint32_t(v)));
     m_last = t.kind;
     return t;
+}
+
+bool Scanner::isKeywordStart() const
+{
+    // "&h01or&h02": an operator word may follow a number directly.
+    qsizetype p = m_pos;
+    while (p < m_src.size() && isIdentChar(m_src[p]))
+        ++p;
+    const Kw kw = keywordOf(m_src.mid(m_pos, p - m_pos));
+    return kw == Kw::Or || kw == Kw::And || kw == Kw::Xor || kw == Kw::Mod || kw == Kw::Eqv || kw == Kw::Imp
+           || kw == Kw::Is || kw == Kw::To || kw == Kw::Step || kw == Kw::Then;
 }
 
 Token Scanner::number(Token t)

@@ -33,6 +33,7 @@ struct Token
     Tok kind = Tok::End;
     Kw kw = Kw::None;
     bool spaceBefore = false;  // whitespace right before the token
+    bool afterContinuation = false;   // a " _" line break right before the token
     int line = 1;
     int column = 1;
     QString text;              // identifier as written, or string contents
@@ -68,12 +69,14 @@ private:
     void skipBlanks(bool &sawSpace);
     Token number(Token t);
     Token radixNumber(Token t, int radix);
+    bool isKeywordStart() const;
 
     const QString &m_src;
     qsizetype m_pos = 0;
     int m_line = 1;
     qsizetype m_lineStart = 0;
     Tok m_last = Tok::Newline;
+    bool m_continued = false;
 };
 
 Kw keywordOf(const QString &word);

@@ -223,7 +223,54 @@ void Value::moveFrom(Value &&o) noexcept
     o.m_type = VarType::Empty;
 }
 
+// ---- memory budget ----
+
+namespace {
+thread_local const std::shared_ptr<MemoryAccount> *t_account = nullptr;
+}
+
+void MemoryAccount::charge(std::size_t bytes)
+{
+    const std::size_t before = used.fetch_add(bytes, std::memory_order_relaxed);
+    if (before + bytes > budget) {
+        used.fetch_sub(bytes, std::memory_order_relaxed);
+        throwError(ErrOutOfMemory);
+    }
+}
+
+MemoryAccountScope::MemoryAccountScope(const std::shared_ptr<MemoryAccount> &account) : m_saved(t_account)
+{
+    t_account = &account;
+}
+
+MemoryAccountScope::~MemoryAccountScope()
+{
+    t_account = m_saved;
+}
+
+const std::shared_ptr<MemoryAccount> *MemoryAccountScope::current()
+{
+    return t_account;
+}
+
 // ---- arrays ----
+
+ArrayData::~ArrayData()
+{
+    if (m_account)
+        m_account->refund(m_charged);
+}
+
+void ArrayData::charge()
+{
+    const std::shared_ptr<MemoryAccount> *account = MemoryAccountScope::current();
+    if (!account || !*account)
+        return;
+    const std::size_t bytes = sizeof(ArrayData) + items.size() * sizeof(Value);
+    (*account)->charge(bytes);
+    m_account = *account;
+    m_charged = bytes;
+}
 
 ArrayData *ArrayData::create(const std::vector<int32_t> &counts)
 {
@@ -239,7 +286,13 @@ ArrayData *ArrayData::create(const std::vector<int32_t> &counts)
     }
     auto *a = new ArrayData;
     a->counts = counts;
-    a->items.resize(size_t(total));
+    try {
+        a->items.resize(size_t(total));
+        a->charge();
+    } catch (...) {
+        delete a;
+        throw;
+    }
     return a;
 }
 
@@ -250,6 +303,12 @@ ArrayData *ArrayData::fromValues(std::vector<Value> values)
     auto *a = new ArrayData;
     a->counts = {int32_t(values.size())};
     a->items = std::move(values);
+    try {
+        a->charge();
+    } catch (...) {
+        delete a;
+        throw;
+    }
     return a;
 }
 
@@ -257,8 +316,14 @@ ArrayData *ArrayData::clone() const
 {
     auto *a = new ArrayData;
     a->counts = counts;
-    a->items = items;
     a->fixed = fixed;
+    try {
+        a->items = items;
+        a->charge();
+    } catch (...) {
+        delete a;
+        throw;
+    }
     return a;
 }
 
@@ -439,9 +504,11 @@ bool toBool(const Value &v)
     case VarType::Boolean: return v.boolValue();
     case VarType::String: {
         const QString t = v.str().trimmed();
-        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || t.compare(QLatin1String("#true#"), Qt::CaseInsensitive) == 0)
             return true;
-        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
+            || t.compare(QLatin1String("#false#"), Qt::CaseInsensitive) == 0)
             return false;
         double d;
         if (parseNumber(t, d))
@@ -913,8 +980,9 @@ Value logical(BinOp op, const Value &a0, const Value &b0)
     auto make = [&](int64_t r, const Value &x, const Value &y) -> Value {
         if (boolResult)
             return Value::boolean(r != 0);
+        // Empty counts as a Long here: "Empty And Empty" is a Long.
         const Rank rank = (x.isNull() || rankOf(x) <= RInteger) && (y.isNull() || rankOf(y) <= RInteger) && !x.isString()
-                                  && !y.isString()
+                                  && !y.isString() && !x.isEmpty() && !y.isEmpty()
                               ? RInteger
                               : RLong;
         return integral(rank == RInteger ? int16_t(r) : int32_t(r), rank);
@@ -1059,7 +1127,7 @@ Value logicalNot(const Value &v0)
     switch (v.type()) {
     case VarType::Null: return Value::null();
     case VarType::Boolean: return Value::boolean(!v.boolValue());
-    case VarType::Empty: return Value::integer(-1);
+    case VarType::Empty: return Value::longValue(-1);
     case VarType::Byte: return Value::byteValue(uint8_t(~v.byteValue()));
     case VarType::Integer: return Value::integer(int16_t(~v.intValue()));
     default: return Value::longValue(~toLong(v));

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -43,6 +45,36 @@ using Args = std::span<Value *const>;
 inline constexpr qsizetype kMaxStringLength = qsizetype(1) << 25;   // characters
 inline constexpr qsizetype kMaxArrayElements = qsizetype(1) << 22;
 inline constexpr int kMaxArrayDimensions = 60;
+
+// Memory a script's arrays and class instances may take together, unless
+// the host sets another budget. Going past it is error 7 (Out of memory).
+inline constexpr std::size_t kDefaultMemoryBudget = std::size_t(1) << 30;
+
+// What one interpreter's arrays and objects use. Shared with every array and
+// object it made, as these may outlive the interpreter.
+struct MemoryAccount
+{
+    std::atomic<std::size_t> used{0};
+    std::size_t budget = kDefaultMemoryBudget;
+    // Takes bytes from the budget or throws Out of memory.
+    void charge(std::size_t bytes);
+    void refund(std::size_t bytes) noexcept { used.fetch_sub(bytes, std::memory_order_relaxed); }
+};
+
+// Makes an account the one new arrays and objects are charged to while code
+// of its interpreter runs on this thread.
+class MemoryAccountScope
+{
+public:
+    explicit MemoryAccountScope(const std::shared_ptr<MemoryAccount> &account);
+    ~MemoryAccountScope();
+    MemoryAccountScope(const MemoryAccountScope &) = delete;
+    MemoryAccountScope &operator=(const MemoryAccountScope &) = delete;
+    static const std::shared_ptr<MemoryAccount> *current();
+
+private:
+    const std::shared_ptr<MemoryAccount> *m_saved;
+};
 
 // Anything script can hold a reference to: instances of script classes,
 // native automation objects, the Err object. Reference counted so that
@@ -183,6 +215,11 @@ public:
     int locks = 0;                 // For Each in progress
     int refs = 0;
 
+    ArrayData() = default;
+    ~ArrayData();
+    ArrayData(const ArrayData &) = delete;
+    ArrayData &operator=(const ArrayData &) = delete;
+
     static ArrayData *create(const std::vector<int32_t> &counts); // throws on limits
     static ArrayData *fromValues(std::vector<Value> values);
     ArrayData *clone() const;
@@ -190,6 +227,12 @@ public:
     // Throws Subscript out of range.
     Value &at(std::span<const int32_t> index);
     Value &at1(int32_t i);
+
+private:
+    // Charges the storage of items to the running script's account.
+    void charge();
+    std::shared_ptr<MemoryAccount> m_account;
+    std::size_t m_charged = 0;
 };
 
 // Conversions with the language's rules; all throw RuntimeError.

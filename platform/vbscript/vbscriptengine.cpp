@@ -15,6 +15,7 @@ namespace {
 
 std::mutex g_dialogMutex;
 DialogHandler g_defaultDialogs;
+std::atomic<std::size_t> g_defaultMemoryBudget{kDefaultMemoryBudget};
 
 // The global object: like any script object, except that reading a function
 // without calling it gives the function itself, as an object.
@@ -52,6 +53,7 @@ VBScriptEngine::VBScriptEngine() : m_in(std::make_unique<Interpreter>())
         std::lock_guard lock(g_dialogMutex);
         m_in->dialogs = g_defaultDialogs;
     }
+    m_in->setMemoryBudget(g_defaultMemoryBudget.load());
     m_in->objectFactory = [](const QString &progId) -> Value {
         av::Result<av::DispatchPtr> r = av::ClassRegistry::instance().create(progId);
         if (!r.ok() || !r.value())
@@ -70,6 +72,12 @@ void VBScriptEngine::setDialogHandler(DialogHandler handler)
 {
     if (m_in)
         m_in->dialogs = std::move(handler);
+}
+
+void VBScriptEngine::setMemoryBudget(std::size_t bytes)
+{
+    if (m_in)
+        m_in->setMemoryBudget(bytes);
 }
 
 void VBScriptEngine::addNamedItem(const QString &name, av::DispatchPtr object)
@@ -142,6 +150,11 @@ void setDefaultDialogHandler(DialogHandler handler)
 {
     std::lock_guard lock(g_dialogMutex);
     g_defaultDialogs = std::move(handler);
+}
+
+void setDefaultMemoryBudget(std::size_t bytes)
+{
+    g_defaultMemoryBudget.store(bytes);
 }
 
 } // namespace lmf::vbscript

@@ -30,6 +30,8 @@ public:
 
     // MsgBox and InputBox; the host answers them with its own window.
     void setDialogHandler(DialogHandler handler);
+    // Bytes the script's arrays and objects may take; past it error 7.
+    void setMemoryBudget(std::size_t bytes);
 
 private:
     automation::Error lastError(const QString &sourceName) const;
@@ -44,5 +46,9 @@ void registerVBScriptEngine();
 
 // The dialog handler engines made through the script layer start with.
 void setDefaultDialogHandler(DialogHandler handler);
+
+// The memory budget engines made through the script layer start with
+// (kDefaultMemoryBudget unless a host or runner sets another).
+void setDefaultMemoryBudget(std::size_t bytes);
 
 } // namespace lmf::vbscript

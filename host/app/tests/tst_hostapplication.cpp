@@ -1,13 +1,18 @@
 // Startup of corvalin_host: its failure messages, the content channel by
 // serving mode, the host's classes, and the main window on a packaged page.
 #include "hostapplication.h"
+#include "hostpage.h"
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
 #include "scripteddialogservice.h"
 
 #include "archivetestutil.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineProfile>
 
@@ -48,7 +53,6 @@ TEST(HostApplication, StartupFailuresShowTheirMessages)
 {
     ASSERT_TRUE(schemeDeclared);
     MemoryResources good = buildArchive({{"index.htm", "<p>x</p>"}}, 0);
-    MemoryResources serverMode = buildArchive({{"index.htm", "<p>x</p>"}}, 1);
     MemoryResources damaged = buildArchive({{"index.htm", "<p>x</p>"}}, 0);
     damaged.get("BIN", ContentArchive::kDirectoryResource)->resize(10);
     MemoryResources noDirectory = good;
@@ -66,7 +70,6 @@ TEST(HostApplication, StartupFailuresShowTheirMessages)
         {"damaged directory", &damaged, {}, initFailed},
         {"no directory", &noDirectory, {}, initFailed},
         {"class that cannot register", &good, QStringLiteral("not-a-class-id"), initFailed},
-        {"loopback server mode", &serverMode, {}, QStringLiteral("Failed to initialize.")},
     };
     for (const auto &c : cases) {
         ScriptedDialogService dialogs;
@@ -106,6 +109,89 @@ TEST(HostApplication, StartsThePackagedPageAndRegistersItsClassesForItsLifetime)
         EXPECT_EQ(w->windowTitle().toStdString(), "Packaged");
     }
     EXPECT_FALSE(lmf::automation::ClassRegistry::instance().create(kClsid).ok());
+}
+
+// The demo application packed in serving mode 1: the window loads it over
+// HTTP from the loopback server, with its images, and a page's request for
+// a script function is answered by the server.
+TEST(HostApplication, ServesTheDemoOverTheLoopbackServer)
+{
+    const QString demo = QStringLiteral(LMF_DEMO_APP_DIR);
+    std::vector<lmf::archive::testing::TestFile> files;
+    files.push_back({"index.htm", {}});
+    QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString name = QDir(demo).relativeFilePath(path).replace(u'/', u'\\');
+        if (name == QLatin1String("index.htm"))
+            files[0].content = file.readAll().toStdString();
+        else
+            files.push_back({name.toStdString(), file.readAll().toStdString()});
+    }
+    ASSERT_FALSE(files[0].content.empty());
+    MemoryResources resources = buildArchive(files, 1);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString infoPath = dir.filePath(QStringLiteral("server.info"));
+    qputenv("CORVALIN_SERVER_INFO", infoPath.toLocal8Bit());
+    ScriptedDialogService dialogs;
+    QWebEngineProfile profile;
+    HostApplication host(dialogs, &profile);
+    ASSERT_EQ(host.start(&resources), 0);
+    qunsetenv("CORVALIN_SERVER_INFO");
+    const QRegularExpression start(QStringLiteral("^http://127\\.0\\.0\\.1:(\\d+)/resource/$"));
+    const auto match = start.match(host.startUrl().toString());
+    ASSERT_TRUE(match.hasMatch()) << host.startUrl().toString().toStdString();
+    QFile info(infoPath);
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    EXPECT_EQ(info.readLine().trimmed(), match.captured(1).toLatin1());
+    EXPECT_TRUE(info.readLine().startsWith("X-Corvalin-Secret: "));
+
+    HostWindow *w = host.createMainWindow();
+    ASSERT_NE(w, nullptr);
+    auto evaluate = [&](const QString &script) {
+        QVariant result;
+        bool done = false;
+        w->page()->runJavaScript(script, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (!done && timer.elapsed() < 10000)
+            QTest::qWait(20);
+        return result;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (w->windowTitle() != QLatin1String("Corvalin Demo") && timer.elapsed() < 15000)
+        QTest::qWait(20);
+    ASSERT_EQ(w->windowTitle().toStdString(), "Corvalin Demo");
+    EXPECT_EQ(w->page()->url().toString().toStdString(), host.startUrl().toString().toStdString());
+    // The page's own script ran (scripts/demo.js came from the server); the
+    // title may arrive before the document has finished loading.
+    const QString greeting = QStringLiteral("(document.getElementById('greeting') || {}).innerHTML || ''");
+    timer.restart();
+    while (evaluate(greeting).toString().isEmpty() && timer.elapsed() < 10000)
+        QTest::qWait(50);
+    EXPECT_FALSE(evaluate(greeting).toString().isEmpty());
+
+    timer.restart();
+    while (!evaluate(QStringLiteral("document.images[0].complete && document.images[0].naturalWidth > 0")).toBool()
+           && timer.elapsed() < 10000)
+        QTest::qWait(50);
+    EXPECT_TRUE(evaluate(QStringLiteral("document.images[0].naturalWidth")).toInt() > 0);
+
+    evaluate(QStringLiteral("window.scriptResult = null;"
+                            "fetch('/script/scripts/demo.js?Reverse&abc').then(r => r.text())"
+                            ".then(t => { window.scriptResult = t; }, e => { window.scriptResult = 'failed: ' + e; });"));
+    timer.restart();
+    while (evaluate(QStringLiteral("window.scriptResult")).isNull() && timer.elapsed() < 10000)
+        QTest::qWait(50);
+    EXPECT_EQ(evaluate(QStringLiteral("window.scriptResult")).toString().toStdString(), "cba");
 }
 
 } // namespace

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString source = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     Interpreter in;
+    in.setMemoryBudget(std::size_t(256) << 20);
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;

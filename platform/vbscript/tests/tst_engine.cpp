@@ -120,7 +120,7 @@ const CompileCase kCompileCases[] = {
     {"LoopWithoutDo", "Loop\n", 1038, 1},
     {"ExpectedEndOfStatement", "x = 1 2\n", 1025, 1},
     {"PropertyOutsideClass", "Property Get P\nEnd Property\n", 1048, 1},
-    {"InvalidMe", "x = Me\n", 1037, 1},
+    {"InvalidMe", "Me = 1\n", 1037, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Engine, CompileErrors, testing::ValuesIn(kCompileCases),
@@ -200,6 +200,57 @@ TEST(VBScriptEngine, RunsAddToOneGlobalScope)
     auto r = engine->call(QStringLiteral("Bump"), {});
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(engine->globalObject()->get(QStringLiteral("total")).value().toInt32().value(), 4);
+}
+
+TEST(VBScriptEngine, MemoryBudgetEndsInOutOfMemoryAndIsGivenBack)
+{
+    VBScriptEngine engine;
+    engine.setMemoryBudget(std::size_t(80) << 20);
+    // Each array of 1M elements takes 32 MB: the third one is refused.
+    const QString fill = QStringLiteral(
+        "Dim keep(10), i, failedAt\n"
+        "On Error Resume Next\n"
+        "For i = 0 To 10\n"
+        "  keep(i) = Array()\n"
+        "  ReDim a(1048575)\n"
+        "  If Err.Number <> 0 Then failedAt = i & \":\" & Err.Number : Err.Clear : Exit For\n"
+        "  keep(i) = a : a = Empty\n"
+        "Next\n");
+    ASSERT_TRUE(engine.run(fill).ok());
+    EXPECT_EQ(engine.globalObject()->get(QStringLiteral("failedAt")).value().toString().value(), QStringLiteral("2:7"));
+    // Freed arrays are refunded: the same allocations succeed again.
+    ASSERT_TRUE(engine.run(QStringLiteral("Erase keep\nfailedAt = Empty\n") + fill.section(QLatin1Char('\n'), 1)).ok());
+    EXPECT_EQ(engine.globalObject()->get(QStringLiteral("failedAt")).value().toString().value(), QStringLiteral("2:7"));
+
+    // Without a trap the run fails with 7; objects count against the budget too.
+    engine.setMemoryBudget(std::size_t(1) << 20);
+    auto r = engine.run(QStringLiteral("Class Node : Public NextNode : End Class\n"
+                                       "Dim head, n, i\nFor i = 1 To 1000000\n Set n = New Node\n Set n.NextNode = head\n Set head = n\nNext"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(vbNumber(r.error()), 7);
+}
+
+TEST(VBScriptEngine, DefaultMemoryBudgetAppliesToEnginesMadeLater)
+{
+    setDefaultMemoryBudget(std::size_t(16) << 20);
+    auto engine = newEngine();
+    setDefaultMemoryBudget(kDefaultMemoryBudget);
+    auto r = engine->run(QStringLiteral("ReDim a(1048575)"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(vbNumber(r.error()), 7);
+    EXPECT_TRUE(newEngine()->run(QStringLiteral("ReDim a(1048575)")).ok());
+}
+
+TEST(VBScriptEngine, ManyProceduresLoadAndTheLastDefinitionWins)
+{
+    QString code;
+    for (int i = 0; i < 100000; ++i)
+        code += QStringLiteral("Function P%1(a) : P%1 = a + %1 : End Function\n").arg(i);
+    code += QStringLiteral("Function P7(a) : P7 = -1 : End Function\nDim r : r = P99999(1) & \",\" & P7(0)\n");
+    auto engine = newEngine();
+    auto result = engine->run(code);
+    ASSERT_TRUE(result.ok()) << result.error().description.toStdString();
+    EXPECT_EQ(engine->globalObject()->get(QStringLiteral("r")).value().toString().value(), QStringLiteral("100000,-1"));
 }
 
 } // namespace

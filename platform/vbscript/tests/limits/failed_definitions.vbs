@@ -8,4 +8,4 @@ ExecuteGlobal "Function Twice(v) : Twice = 2 * v : End Function" & vbLf & "Dim T
 WScript.Echo Err.Number ' expect: 1041
 Err.Clear
 WScript.Echo Twice(4)
-WScript.Echo Err.Number, Err.Description ' expect: 13 Type mismatch: 'Twice'
+WScript.Echo Err.Number, Err.Description ' expect: 13 Type mismatch

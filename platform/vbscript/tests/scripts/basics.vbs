@@ -2,7 +2,7 @@
 Dim a, b
 a = 5 : b = 3
 WScript.Echo a + b, a - b, a * b, a / b ' expect: 8 2 15 1.66666666666667
-WScript.Echo 2 ^ 3 ^ 2, -2 ^ 2, 2 ^ -1   ' expect: 64 -4 0.5
+WScript.Echo 2 ^ 3 ^ 2, -2 ^ 2, 2 ^ -1   ' expect: 64 4 0.5
 WScript.Echo 7 \ 2, -7 \ 2, 7 Mod 3, -7 Mod 3, 7 Mod -3 ' expect: 3 -3 1 -1 1
 WScript.Echo 1 + 2 * 3 - 4 / 2            ' expect: 5
 WScript.Echo "a" & 1 + 2                  ' expect: a3

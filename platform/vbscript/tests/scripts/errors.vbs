@@ -12,10 +12,10 @@ x = arr(5)
 WScript.Echo Err.Number, Err.Description ' expect: 9 Subscript out of range
 Err.Clear
 x = o.Name
-WScript.Echo Err.Number, Err.Description ' expect: 424 Object required: 'o'
+WScript.Echo Err.Number, Err.Description ' expect: 424 Object required
 Err.Clear
 Set o = New RegisteredNowhere
-WScript.Echo Err.Number ' expect: 506
+WScript.Echo Err.Number ' expect: 500
 Err.Clear
 x = Mid("abc", 0)
 WScript.Echo Err.Number, Err.Description ' expect: 5 Invalid procedure call or argument

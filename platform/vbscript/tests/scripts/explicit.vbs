@@ -4,7 +4,7 @@ Dim declared
 declared = 1
 On Error Resume Next
 undeclared = 2
-WScript.Echo Err.Number, Err.Description ' expect: 500 Variable is undefined: 'undeclared'
+WScript.Echo Err.Number, Err.Description ' expect: 500 Variable is undefined
 Err.Clear
 WScript.Echo notThere + 1
 WScript.Echo Err.Number ' expect: 500
