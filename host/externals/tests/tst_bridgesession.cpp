@@ -68,7 +68,7 @@ TEST(BridgeSession, CallsWithOptionalArgumentsAndReportsDispatchErrors)
         {"GetFrameWindow", {}, {{"v", 0}}},
         {"Exit", {}, {{"v", kUndefined}}},
         {"FindResource", {"x"}, {{"v", -1}}},
-        {"argv", {1}, {{"v", ""}}},
+        {"argv", {100000}, {{"v", ""}}},
         {"CreateObject", {"No.Such"}, {{"v", QJsonValue::Null}}},
     };
     for (const Case &c : cases)

@@ -287,7 +287,7 @@ TEST_F(PageBridgeTest, CallsOfEveryKind)
         {"external.findresource('nothing')", -1},
         {"external.GetResourceName(2)", "tools.vbs"},
         {"external.GetResourceData(1)", "read me"},
-        {"external.argv(1)", ""},
+        {"external.argv(100000)", ""},
         {"external.ResizeClientTo(300, 200)", true},
         {"typeof external.MessageBox", "function"},
         {"try { external.NoSuchMember(); 'no error' } catch (e) { e.number }", 438},
