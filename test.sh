@@ -17,8 +17,9 @@ main_status=${PIPESTATUS[0]}
 set -e
 (( main_status == 0 )) || status=$main_status
 
-# The sanitizer pass runs only when the main pass left enough of CI's time.
-budget=${LMF_SANITIZER_BUDGET_SECONDS:-2400}
+# The sanitizer pass runs only when the main pass left enough of the 45
+# minutes a whole run may take (its build alone takes about 20 on 2 cores).
+budget=${LMF_SANITIZER_BUDGET_SECONDS:-1200}
 if [ "${LMF_SKIP_SANITIZERS:-0}" != 1 ] && (( SECONDS - start < budget )); then
     echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     LMF_BUILD_TARGET=lmf_unit_tests "$top/scripts/build.sh" "$top/build-asan" \
