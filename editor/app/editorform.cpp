@@ -513,7 +513,8 @@ void EditorForm::applyGridColour(int index)
 {
     m_browser->document().element(elementIds::grid).setStyle(
         QStringLiteral("backgroundImage"),
-        QStringLiteral("url(%1/images/%2)").arg(m_programFolder, QLatin1String(kGridImages[index])));
+        QStringLiteral("url(%1/images/%2)")
+            .arg(htmlStrings::programFolderUrl(m_programFolder), QLatin1String(kGridImages[index])));
     for (int i = 0; i < m_gridColourItems.size(); ++i)
         m_gridColourItems.at(i)->setChecked(i == index);
 }
