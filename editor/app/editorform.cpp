@@ -240,7 +240,10 @@ void EditorForm::startUp(const QString &commandLine)
         populateButtonLibraryMenu();
         unpopulateSelectMenu();
         const QString path = QString(commandLine).trimmed().remove(QLatin1Char('"'));
-        if (!path.isEmpty()) {
+        // The file is read and checked whole before the page is touched: a
+        // broken one leaves a New Project and one message, not half a page.
+        const ProjectReadResult check = path.isEmpty() ? ProjectReadResult() : m_projectFiles->checkProjectFile(path);
+        if (!path.isEmpty() && check.ok()) {
             clearEditor();
             setWindowTitle(kCaption);
             m_state.markSaved();
@@ -253,6 +256,10 @@ void EditorForm::startUp(const QString &commandLine)
                 m_state.projectPath.clear(); // a later Save must not overwrite the file with a partial page
         } else {
             newProject();
+            if (!check.ok()) {
+                printout(check.message());
+                m_dialogs->showMessage(check.message());
+            }
         }
         m_browser->waitUntilReady();
         setFrameControlsLocked(false);

@@ -434,17 +434,58 @@ TEST(EditorFormStartUp, AQuotedCommandLineOpensThatProject)
     EXPECT_EQ(form.selectMenu()->actions().size(), 25);
 }
 
-TEST(EditorFormStartUp, AMissingProjectLeavesAUsableEditor)
+// A file given on the command line is checked whole before the page is
+// touched: a missing or broken one leaves one message and a New Project.
+TEST(EditorFormStartUp, AMissingOrBrokenProjectLeavesOneMessageAndANewProject)
 {
-    ProgramFolder folder;
-    dialogs::ScriptedDialogService dialogs;
-    EditorForm form(folder.path(), &dialogs);
-    form.startUp(QStringLiteral("/no/such/project.tpr"));
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages().first().contains(QLatin1String("/no/such/project.tpr")));
-    EXPECT_TRUE(form.state().projectPath.isEmpty());
-    form.insertNewFrame(); // the page still works
-    EXPECT_EQ(form.selectMenu()->actions().first()->text(), "User Defined Frame 9");
+    QTemporaryDir work;
+    const QString damaged = copyProject(work.path(), QStringLiteral("damaged.tpr"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        lines[6] = "frame#Client_Branding,broken\r";
+        file.resize(0);
+        file.write(lines.join('\n'));
+    }
+    const QString cut = copyProject(work.path(), QStringLiteral("cut.tpr"));
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        file.resize(0);
+        file.write(bytes.left(bytes.size() / 2));
+    }
+    const QString empty = QDir(work.path()).filePath(QStringLiteral("empty.tpr"));
+    QFile(empty).open(QIODevice::WriteOnly);
+
+    const struct {
+        QString path;
+        const char *says;
+    } rows[] = {
+        {QStringLiteral("/no/such/project.tpr"), ""},
+        {damaged, "Line 7"},
+        {cut, "incomplete"},
+        {empty, "empty"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        ProgramFolder folder;
+        dialogs::ScriptedDialogService dialogs;
+        EditorForm form(folder.path(), &dialogs);
+        form.startUp(row.path);
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages().first().contains(row.path));
+        EXPECT_TRUE(dialogs.messages().first().contains(QLatin1String(row.says))) << dialogs.messages().first().toStdString();
+        // The whole default project, not the frames before the damage.
+        EXPECT_TRUE(form.state().projectPath.isEmpty());
+        EXPECT_EQ(form.windowTitle(), "Lumaform Template Editor");
+        EXPECT_FALSE(form.state().hasUnsavedChanges());
+        EXPECT_EQ(form.selectMenu()->actions().size(), 25);
+        EXPECT_TRUE(form.browser().document().hasExactId(QStringLiteral("frame#Floorplan")));
+        form.insertNewFrame(); // the page still works
+        EXPECT_TRUE(form.browser().document().hasExactId(QStringLiteral("frame#User_Defined_Frame_9")));
+    }
 }
 
 TEST_F(EditorFormTest, KeysInThePageMoveTheSelectedFrame)
