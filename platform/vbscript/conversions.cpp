@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace lmf::vbscript {
 
@@ -106,8 +107,9 @@ double toDouble(const Value &v)
     case VarType::Single: return v.singleValue();
     case VarType::Double:
     case VarType::Date:
-    case VarType::Currency:
         return v.doubleValue();
+    case VarType::Currency:
+        return double(v.currencyValue()) / double(kCurrencyScale);
     case VarType::String: {
         double d;
         if (parseNumber(v.str(), d))
@@ -151,6 +153,96 @@ uint8_t toByte(const Value &v)
     if (!(d >= 0 && d <= 255.0))
         throwError(ErrOverflow);
     return uint8_t(d);
+}
+
+// Plain decimal text ("-12.34567") read exactly, so that amounts past
+// double's 15 digits keep every digit; false for other forms.
+static bool parseDecimalCurrency(const QString &text, int64_t &out)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        negative = t[i++] == QLatin1Char('-');
+    __int128 units = 0;
+    int fractionDigits = 0;
+    int digits = 0;
+    bool point = false;
+    int firstDropped = -1;   // the fifth decimal, for rounding
+    bool restNonZero = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('.') && !point) {
+            point = true;
+            continue;
+        }
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+        const int d = c.unicode() - '0';
+        ++digits;
+        if (point && fractionDigits >= 4) {
+            if (firstDropped < 0)
+                firstDropped = d;
+            else if (d)
+                restNonZero = true;
+            continue;
+        }
+        units = units * 10 + d;
+        if (point)
+            ++fractionDigits;
+        if (units > (__int128(1) << 70))
+            throwError(ErrOverflow);
+    }
+    if (digits == 0)
+        return false;
+    for (; fractionDigits < 4; ++fractionDigits)
+        units *= 10;
+    if (firstDropped > 5 || (firstDropped == 5 && (restNonZero || (units & 1))))
+        ++units;
+    if (negative)
+        units = -units;
+    if (units > std::numeric_limits<int64_t>::max() || units < std::numeric_limits<int64_t>::min())
+        throwError(ErrOverflow);
+    out = int64_t(units);
+    return true;
+}
+
+int64_t toCurrency(const Value &v)
+{
+    switch (v.type()) {
+    case VarType::Currency: return v.currencyValue();
+    case VarType::Integer: return int64_t(v.intValue()) * kCurrencyScale;
+    case VarType::Long: return int64_t(v.longValue()) * kCurrencyScale;
+    case VarType::Byte: return int64_t(v.byteValue()) * kCurrencyScale;
+    case VarType::Boolean: return v.boolValue() ? -kCurrencyScale : 0;
+    case VarType::Empty: return 0;
+    case VarType::String: {
+        int64_t exact;
+        if (parseDecimalCurrency(v.str(), exact))
+            return exact;
+        break;
+    }
+    default:
+        break;
+    }
+    const double scaled = roundHalfEven(toDouble(v) * double(kCurrencyScale));
+    if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0))
+        throwError(ErrOverflow);
+    return int64_t(scaled);
+}
+
+QString formatCurrencyValue(int64_t scaled)
+{
+    const bool negative = scaled < 0;
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
+    QString text = QString::number(magnitude / uint64_t(kCurrencyScale));
+    if (const uint64_t fraction = magnitude % uint64_t(kCurrencyScale)) {
+        QString f = QString::number(fraction).rightJustified(4, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        text += QLatin1Char('.') + f;
+    }
+    return negative ? QLatin1Char('-') + text : text;
 }
 
 bool toBool(const Value &v)
@@ -217,8 +309,9 @@ QString toStr(const Value &v)
     case VarType::Byte: return QString::number(v.byteValue());
     case VarType::Single: return formatDouble(v.singleValue(), 7);
     case VarType::Double:
-    case VarType::Currency:
         return formatDouble(v.doubleValue());
+    case VarType::Currency:
+        return formatCurrencyValue(v.currencyValue());
     case VarType::Date: return formatDate(v.doubleValue());
     case VarType::String: return v.str();
     case VarType::Object: return toStr(defaultValue(v));

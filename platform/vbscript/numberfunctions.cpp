@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace lmf::vbscript {
 
@@ -45,6 +46,11 @@ Value fnCSng(Interpreter &, Args a)
     if (std::fabs(d) > 3.402823466e38)
         throwError(ErrOverflow);
     return Value::single(float(d));
+}
+
+Value fnCCur(Interpreter &, Args a)
+{
+    return Value::currency(toCurrency(notNull(a)));
 }
 
 Value fnCDate(Interpreter &, Args a)
@@ -91,6 +97,13 @@ Value integerPart(Args a, bool floorIt)
         const double d = v.doubleValue();
         return Value::date(floorIt ? std::floor(d) : std::trunc(d));
     }
+    case VarType::Currency: {
+        const int64_t c = v.currencyValue();
+        int64_t whole = c / kCurrencyScale;
+        if (floorIt && c % kCurrencyScale < 0)
+            --whole;
+        return Value::currency(whole * kCurrencyScale);
+    }
     default: {
         const double d = toDouble(v);
         return Value::dbl(floorIt ? std::floor(d) : std::trunc(d));
@@ -113,6 +126,21 @@ Value fnRound(Interpreter &, Args a)
         return v;
     if (v.type() == VarType::Boolean)
         return v;
+    if (v.type() == VarType::Currency) {
+        if (places >= 4)
+            return v;
+        // Whole ten-thousandths: round exactly, half to even.
+        int64_t unit = 1;
+        for (int i = places; i < 4; ++i)
+            unit *= 10;
+        const int64_t c = v.currencyValue();
+        int64_t q = c / unit;
+        const int64_t rest = c % unit;
+        const int64_t twice = (rest < 0 ? -rest : rest) * 2;
+        if (twice > unit || (twice == unit && (q & 1)))
+            q += c < 0 ? -1 : 1;
+        return Value::currency(q * unit);
+    }
     const double d = toDouble(v);
     double r;
     if (places == 0) {
@@ -148,6 +176,10 @@ Value fnAbs(Interpreter &, Args a)
         return Value::integer(v.boolValue() ? 1 : 0);
     case VarType::Single:
         return Value::single(std::fabs(v.singleValue()));
+    case VarType::Currency:
+        if (v.currencyValue() == std::numeric_limits<int64_t>::min())
+            throwError(ErrOverflow);
+        return Value::currency(std::abs(v.currencyValue()));
     default:
         return Value::dbl(std::fabs(toDouble(v)));
     }
@@ -283,11 +315,17 @@ Value bound(Args a, bool upper)
 Value fnUBound(Interpreter &, Args a) { return bound(a, true); }
 Value fnLBound(Interpreter &, Args a) { return bound(a, false); }
 
-Value fnFormatNumber(Interpreter &, Args a)
+// FormatNumber, FormatCurrency and FormatPercent: the same arguments
+// (expression, digits, leading digit, parentheses, grouping) in the US form.
+enum class NumberStyle { Number, Currency, Percent };
+
+Value formatNumberText(Args a, NumberStyle style)
 {
     if (a[0]->isNull())
         throwError(ErrTypeMismatch);
     double d = toDouble(plain(*a[0]));
+    if (style == NumberStyle::Percent)
+        d *= 100;
     int32_t digits = given(a, 1) ? lng(a, 1) : -1;
     if (digits == -1)
         digits = 2;
@@ -300,7 +338,8 @@ Value fnFormatNumber(Interpreter &, Args a)
         return t == -2 ? byDefault : t != 0;
     };
     const bool leadingDigit = tristate(2, true);
-    const bool parens = tristate(3, false);
+    // Negative amounts of money are written in parentheses unless told otherwise.
+    const bool parens = tristate(3, style == NumberStyle::Currency);
     const bool group = tristate(4, true);
     const double scale = std::pow(10.0, std::min(digits, 15));
     d = std::round(d * scale) / scale;   // half away from zero, as number formatting does
@@ -316,11 +355,19 @@ Value fnFormatNumber(Interpreter &, Args a)
     QString out = intPart;
     if (digits > 0)
         out += QLatin1Char('.') + frac;
+    if (style == NumberStyle::Currency)
+        out.prepend(QLatin1Char('$'));
+    else if (style == NumberStyle::Percent)
+        out += QLatin1Char('%');
     const bool isZero = std::fabs(d) == 0;
     if (negative && !isZero)
         out = parens ? QLatin1Char('(') + out + QLatin1Char(')') : QLatin1Char('-') + out;
     return Value::string(out);
 }
+
+Value fnFormatNumber(Interpreter &, Args a) { return formatNumberText(a, NumberStyle::Number); }
+Value fnFormatCurrency(Interpreter &, Args a) { return formatNumberText(a, NumberStyle::Currency); }
+Value fnFormatPercent(Interpreter &, Args a) { return formatNumberText(a, NumberStyle::Percent); }
 
 const BuiltinInfo kTable[] = {
     {"cstr", 1, 1, fnCStr, true},
@@ -331,6 +378,7 @@ const BuiltinInfo kTable[] = {
     {"cbool", 1, 1, fnCBool, true},
     {"cbyte", 1, 1, fnCByte, true},
     {"cdate", 1, 1, fnCDate, true},
+    {"ccur", 1, 1, fnCCur, true},
     {"hex", 1, 1, fnHex, true},
     {"oct", 1, 1, fnOct, true},
     {"fix", 1, 1, fnFix, true},
@@ -359,6 +407,8 @@ const BuiltinInfo kTable[] = {
     {"ubound", 1, 2, fnUBound, true},
     {"lbound", 1, 2, fnLBound, true},
     {"formatnumber", 1, 5, fnFormatNumber, true},
+    {"formatcurrency", 1, 5, fnFormatCurrency, true},
+    {"formatpercent", 1, 5, fnFormatPercent, true},
 };
 
 } // namespace

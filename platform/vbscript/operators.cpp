@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace lmf::vbscript {
 
@@ -57,6 +58,45 @@ Value checkedDouble(double d, Rank rank)
     return Value::dbl(d);
 }
 
+// Currency with Currency or a whole-number subtype stays Currency for
+// + - *; with Single, Double or text it is Double, with a Date a Date.
+bool keepsCurrency(const Value &v)
+{
+    switch (v.type()) {
+    case VarType::Currency: case VarType::Integer: case VarType::Long: case VarType::Byte:
+    case VarType::Boolean: case VarType::Empty:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<Value> currencyArithmetic(BinOp op, const Value &a, const Value &b)
+{
+    if (op != BinOp::Add && op != BinOp::Sub && op != BinOp::Mul)
+        return std::nullopt;
+    if (!keepsCurrency(a) || !keepsCurrency(b))
+        return std::nullopt;
+    const __int128 x = toCurrency(a), y = toCurrency(b);
+    __int128 r;
+    if (op == BinOp::Add) {
+        r = x + y;
+    } else if (op == BinOp::Sub) {
+        r = x - y;
+    } else {
+        // Both are scaled: divide once, rounding the dropped part half to even.
+        const __int128 p = x * y;
+        r = p / kCurrencyScale;
+        const __int128 rest = p % kCurrencyScale;
+        const __int128 twice = (rest < 0 ? -rest : rest) * 2;
+        if (twice > kCurrencyScale || (twice == kCurrencyScale && (r & 1)))
+            r += p < 0 ? -1 : 1;
+    }
+    if (r > std::numeric_limits<int64_t>::max() || r < std::numeric_limits<int64_t>::min())
+        throwError(ErrOverflow);
+    return Value::currency(int64_t(r));
+}
+
 Value arithmetic(BinOp op, const Value &a0, const Value &b0)
 {
     const Value a = prepare(a0);
@@ -68,6 +108,10 @@ Value arithmetic(BinOp op, const Value &a0, const Value &b0)
             return concat(a, b);
         if (b.isString() && a.isEmpty())
             return concat(a, b);
+    }
+    if (a.type() == VarType::Currency || b.type() == VarType::Currency) {
+        if (auto r = currencyArithmetic(op, a, b))
+            return *r;
     }
     Rank ra = rankOf(a), rb = rankOf(b);
     if (a.isString())
@@ -202,6 +246,8 @@ int compareValues(const Value &a0, const Value &b0, bool aLiteral, bool bLiteral
     if (a.isNull() || b.isNull())
         return 2;
     auto cmp = [](double x, double y) { return x < y ? -1 : x > y ? 1 : 0; };
+    if (a.type() == VarType::Currency && b.type() == VarType::Currency)
+        return a.currencyValue() < b.currencyValue() ? -1 : a.currencyValue() > b.currencyValue() ? 1 : 0;
     if (a.isString() && b.isString()) {
         const int c = QString::compare(a.str(), b.str(), Qt::CaseSensitive);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -270,6 +316,10 @@ Value negate(const Value &v0)
     case VarType::Long: return integral(-int64_t(v.longValue()), RLong);
     case VarType::Single: return Value::single(-v.singleValue());
     case VarType::Date: return Value::date(-v.doubleValue());
+    case VarType::Currency:
+        if (v.currencyValue() == std::numeric_limits<int64_t>::min())
+            throwError(ErrOverflow);
+        return Value::currency(-v.currencyValue());
     default: return Value::dbl(-toDouble(v));
     }
 }
