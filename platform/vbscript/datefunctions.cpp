@@ -169,6 +169,67 @@ Value fnDateDiff(Interpreter &, Args a)
     return Value::wholeNumber(r).type() == VarType::Integer ? Value::longValue(int32_t(r)) : Value::wholeNumber(r);
 }
 
+// The first day of week 1 of a year: the week holding 1 January, the first
+// with four days of the year, or the first whole week.
+int64_t firstWeekStart(int year, int firstDay, int firstWeek)
+{
+    const int64_t jan1 = int64_t(dateSerial(year, 1, 1));
+    const int wd = weekdayOf(double(jan1), firstDay);
+    const int64_t weekOfJan1 = jan1 - (wd - 1);
+    switch (firstWeek) {
+    case 2: return 8 - wd >= 4 ? weekOfJan1 : weekOfJan1 + 7;
+    case 3: return wd == 1 ? jan1 : weekOfJan1 + 7;
+    default: return weekOfJan1;
+    }
+}
+
+Value fnDatePart(Interpreter &, Args a)
+{
+    const QString interval = str(a, 0).toLower();
+    if (a[1]->isNull())
+        return Value::null();
+    const double d = toDate(plain(*a[1]));
+    const int firstDay = firstDayArg(a, 2);
+    int firstWeek = given(a, 3) ? lng(a, 3) : 1;
+    if (firstWeek == 0)
+        firstWeek = 1;
+    if (firstWeek < 1 || firstWeek > 3)
+        throwError(ErrInvalidCall);
+    int y, m, day, h, mi, s;
+    dateParts(d, y, m, day);
+    timeParts(d, h, mi, s);
+    int r;
+    if (interval == QLatin1String("yyyy")) {
+        r = y;
+    } else if (interval == QLatin1String("q")) {
+        r = (m - 1) / 3 + 1;
+    } else if (interval == QLatin1String("m")) {
+        r = m;
+    } else if (interval == QLatin1String("y")) {
+        r = int(int64_t(std::floor(d)) - int64_t(dateSerial(y, 1, 1))) + 1;
+    } else if (interval == QLatin1String("d")) {
+        r = day;
+    } else if (interval == QLatin1String("w")) {
+        r = weekdayOf(d, firstDay);
+    } else if (interval == QLatin1String("ww")) {
+        // Days before week 1 belong to the last week of the year before.
+        const int64_t day0 = int64_t(std::floor(d));
+        int64_t start = firstWeekStart(y, firstDay, firstWeek);
+        if (day0 < start)
+            start = firstWeekStart(y - 1, firstDay, firstWeek);
+        r = int((day0 - start) / 7) + 1;
+    } else if (interval == QLatin1String("h")) {
+        r = h;
+    } else if (interval == QLatin1String("n")) {
+        r = mi;
+    } else if (interval == QLatin1String("s")) {
+        r = s;
+    } else {
+        throwError(ErrInvalidCall);
+    }
+    return Value::integer(int16_t(r));
+}
+
 Value fnDateSerial(Interpreter &, Args a)
 {
     if (anyNull(a, {0, 1, 2}))
@@ -267,6 +328,7 @@ Value fnFormatDateTime(Interpreter &, Args a)
 }
 
 const BuiltinInfo kTable[] = {
+    {"datepart", 2, 4, fnDatePart, true},
     {"now", 0, 0, fnNow, true},
     {"date", 0, 0, fnDate, true},
     {"time", 0, 0, fnTime, true},

@@ -316,6 +316,7 @@ void Interpreter::resolve(IdentExpr *id, Scope &scope, bool optionExplicit)
                 if (m.kind == ClassMember::Field) {
                     id->bind = Bind::Field;
                     id->index = m.field;
+                    id->isConst = m.isConst;
                 } else {
                     id->bind = Bind::Method;
                     id->index = *it;
@@ -634,6 +635,8 @@ Value Interpreter::invokeMember(ClassInstance *inst, int id, Invoke kind, Args a
             }
             throwError(ErrTypeMismatch, m.name);
         }
+        if (m.isConst)
+            throwError(ErrIllegalAssignment, m.name);
         Value v = *args.back();
         if (kind == Invoke::PutRef && !v.isObject())
             throwError(ErrObjectRequired);
@@ -722,6 +725,8 @@ Value Interpreter::newInstance(const QString &lname, const QString &name)
             inst->fields[size_t(field)] = Value::array(a);
         }
     }
+    for (const auto &[field, value] : cls->fieldConstants)
+        inst->fields[size_t(field)] = value;
     if (cls->initialize)
         callProc(cls->initialize, {}, inst);
     return v;

@@ -1,6 +1,5 @@
 // Built-in conversions, arithmetic, type tests, arrays and number text.
 #include "builtins.h"
-#include <QRandomGenerator>
 #include <QTime>
 
 #include <cmath>
@@ -241,20 +240,23 @@ Value fnRnd(Interpreter &in, Args a)
     return Value::single(in.rndLast);
 }
 
+// Randomize mixes the high 32 bits of the seed (a Double; without one, the
+// timer as a Single) into the middle 16 bits of the generator's state.
 Value fnRandomize(Interpreter &in, Args a)
 {
-    double seed;
+    uint32_t bits;
     if (given(a, 0)) {
-        seed = toDouble(notNull(a));
+        const double seed = toDouble(notNull(a));
+        uint64_t all;
+        std::memcpy(&all, &seed, sizeof all);
+        bits = uint32_t(all >> 32);
     } else {
-        const QTime now = QTime::currentTime();
-        seed = now.msecsSinceStartOfDay() / 1000.0 + QRandomGenerator::global()->bounded(1000);
+        const float timer = float(QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
+        std::memcpy(&bits, &timer, sizeof bits);
     }
-    uint64_t bits;
-    std::memcpy(&bits, &seed, sizeof bits);
-    const uint32_t mixed = uint32_t(bits >> 32) ^ uint32_t(bits);
-    in.rndSeed = (in.rndSeed & 0xFF) | (((mixed & 0xFFFF) ^ (mixed >> 16)) << 8);
-    in.rndSeed &= 0xFFFFFF;
+    const int32_t high = int32_t(bits);
+    const uint32_t mixed = (uint32_t(high & 0xFFFF) ^ uint32_t(high >> 16)) << 8;
+    in.rndSeed = ((in.rndSeed & 0xFF0000FFu) | mixed) & 0xFFFFFFu;
     return Value();
 }
 

@@ -56,6 +56,29 @@ Value fnMid(Interpreter &, Args a)
     return Value::string(s.mid(start - 1));
 }
 
+// The Mid statement: Mid(s, start[, length]) = text writes text over s from
+// start, never past s's end or text's length; s keeps its length.
+Value fnMidStatement(Interpreter &, Args a)
+{
+    if (a[0]->isNull() || a[3]->isNull())
+        throwError(ErrInvalidNull);
+    QString s = str(a, 0);
+    const int32_t start = lng(a, 1);
+    if (start < 1 || start > s.size())
+        throwError(ErrInvalidCall);
+    const QString text = str(a, 3);
+    qsizetype n = std::min(text.size(), s.size() - (start - 1));
+    if (given(a, 2)) {
+        const int32_t length = lng(a, 2);
+        if (length < 0)
+            throwError(ErrInvalidCall);
+        n = std::min<qsizetype>(n, length);
+    }
+    s.replace(start - 1, n, text.left(n));
+    *a[0] = Value::string(std::move(s));
+    return Value();
+}
+
 Value fnInStr(Interpreter &, Args a)
 {
     // InStr([start, ]string1, string2[, compare])
@@ -357,6 +380,7 @@ const BuiltinInfo kTable[] = {
     {"left", 2, 2, fnLeft, true},
     {"right", 2, 2, fnRight, true},
     {"mid", 2, 3, fnMid, true},
+    {" midstatement", 4, 4, fnMidStatement, false},
     {"instr", 2, 4, fnInStr, true},
     {"instrrev", 2, 4, fnInStrRev, true},
     {"replace", 3, 6, fnReplace, true},
