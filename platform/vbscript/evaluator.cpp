@@ -163,6 +163,28 @@ int64_t intOf(const Value &v)
 
 void assignTo(Frame &f, Expr *target, Value v, bool isSet, bool initializer);
 
+// Runs the header of a block (a condition, a loop's bounds, a With's
+// object). With errors resumed, a failure is noted in Err and the caller
+// goes on with the next statement, which is the first one inside the block;
+// true tells it that happened.
+template <typename Fn>
+bool headerFailed(Frame &f, Fn &&header)
+{
+    if (!f.resumeNext) {
+        header();
+        return false;
+    }
+    try {
+        header();
+        return false;
+    } catch (const RuntimeError &e) {
+        f.in->setErr(e);
+    } catch (const std::bad_alloc &) {
+        f.in->setErr(RuntimeError::of(ErrOutOfMemory));
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- expressions ----
@@ -530,19 +552,9 @@ Flow CallStmt::exec(Frame &f)
 Flow IfStmt::exec(Frame &f)
 {
     for (auto &[cond, block] : branches) {
-        bool c;
-        if (f.resumeNext) {
-            // With errors resumed, a failing condition goes on with the next
-            // statement, which is the first one of its branch.
-            try {
-                c = truth(cond->eval(f));
-            } catch (const RuntimeError &e) {
-                f.in->setErr(e);
-                c = true;
-            }
-        } else {
-            c = truth(cond->eval(f));
-        }
+        bool c = false;
+        if (headerFailed(f, [&] { c = truth(cond->eval(f)); }))
+            c = true;
         if (c)
             return f.in->execBlock(f, block);
     }
@@ -551,38 +563,42 @@ Flow IfStmt::exec(Frame &f)
 
 Flow SelectStmt::exec(Frame &f)
 {
-    const Value t = test->eval(f);
+    Value t;
+    if (headerFailed(f, [&] { t = test->eval(f); }))
+        return f.in->execBlock(f, cases.empty() ? elseBlock : cases.front().body);
     for (auto &c : cases) {
         for (auto &item : c.items) {
             bool match = false;
-            const Value a = item.a->eval(f);
-            switch (item.kind) {
-            case CaseItem::Value:
-                match = compareValues(t, a, false, item.literal) == 0;
-                break;
-            case CaseItem::Range: {
-                const Value b = item.b->eval(f);
-                const int lo = compareValues(t, a, false, item.literal);
-                const int hi = compareValues(t, b, false, item.literal);
-                match = lo != 2 && hi != 2 && lo >= 0 && hi <= 0;
-                break;
-            }
-            case CaseItem::Is: {
-                const int r = compareValues(t, a, false, item.literal);
-                if (r == 2)
+            const bool failed = headerFailed(f, [&] {
+                const Value a = item.a->eval(f);
+                switch (item.kind) {
+                case CaseItem::Value:
+                    match = compareValues(t, a, false, item.literal) == 0;
                     break;
-                switch (item.op) {
-                case BinOp::Eq: match = r == 0; break;
-                case BinOp::Ne: match = r != 0; break;
-                case BinOp::Lt: match = r < 0; break;
-                case BinOp::Gt: match = r > 0; break;
-                case BinOp::Le: match = r <= 0; break;
-                default: match = r >= 0; break;
+                case CaseItem::Range: {
+                    const Value b = item.b->eval(f);
+                    const int lo = compareValues(t, a, false, item.literal);
+                    const int hi = compareValues(t, b, false, item.literal);
+                    match = lo != 2 && hi != 2 && lo >= 0 && hi <= 0;
+                    break;
                 }
-                break;
-            }
-            }
-            if (match)
+                case CaseItem::Is: {
+                    const int r = compareValues(t, a, false, item.literal);
+                    if (r == 2)
+                        break;
+                    switch (item.op) {
+                    case BinOp::Eq: match = r == 0; break;
+                    case BinOp::Ne: match = r != 0; break;
+                    case BinOp::Lt: match = r < 0; break;
+                    case BinOp::Gt: match = r > 0; break;
+                    case BinOp::Le: match = r <= 0; break;
+                    default: match = r >= 0; break;
+                    }
+                    break;
+                }
+                }
+            });
+            if (match || failed)
                 return f.in->execBlock(f, c.body);
         }
     }
@@ -594,9 +610,24 @@ Flow ForStmt::exec(Frame &f)
     Value *v = var->ref(f);
     if (!v)
         throwError(ErrUndefined, describe(var.get()));
-    const Value start = from->eval(f);
-    const Value end = to->eval(f);
-    const Value stepValue = step ? step->eval(f) : Value::integer(1);
+    Value start, end, stepValue;
+    if (headerFailed(f, [&] {
+            start = from->eval(f);
+            end = to->eval(f);
+            stepValue = step ? step->eval(f) : Value::integer(1);
+            // The bounds must be numbers before the loop starts.
+            (void)toDouble(start);
+            (void)toDouble(end);
+            (void)toDouble(stepValue);
+        })) {
+        // The body runs once; its Next finds no loop set up.
+        const Flow flow = f.in->execBlock(f, body);
+        if (flow != Flow::Normal && flow != Flow::ExitFor)
+            return flow;
+        if (flow == Flow::Normal)
+            throwError(ErrForNotInitialized);
+        return Flow::Normal;
+    }
     auto integral = [](const Value &x) {
         switch (x.type()) {
         case VarType::Integer: case VarType::Long: case VarType::Byte: case VarType::Boolean: case VarType::Empty:
@@ -647,17 +678,24 @@ Flow ForEachStmt::exec(Frame &f)
 {
     if (!var->ref(f))
         throwError(ErrUndefined, describe(var.get()));
-    const Value coll = collection->eval(f);
+    Value coll;
     std::vector<Value> objectItems;
     const std::vector<Value> *items = nullptr;
-    if (coll.isArray()) {
-        items = &coll.arr()->items;   // coll keeps the array alive; writes copy it
-    } else if (coll.isObject() && coll.obj()) {
-        if (!coll.obj()->enumerate(objectItems))
-            throwError(ErrNotCollection);
-        items = &objectItems;
-    } else {
-        throwError(ErrNotCollection);
+    if (headerFailed(f, [&] {
+            coll = collection->eval(f);
+            if (coll.isArray()) {
+                items = &coll.arr()->items;   // coll keeps the array alive; writes copy it
+            } else if (coll.isObject() && coll.obj()) {
+                if (!coll.obj()->enumerate(objectItems))
+                    throwError(ErrNotCollection);
+                items = &objectItems;
+            } else {
+                throwError(ErrNotCollection);
+            }
+        })) {
+        // The body runs once, with the variable as it was.
+        const Flow flow = f.in->execBlock(f, body);
+        return flow == Flow::ExitFor ? Flow::Normal : flow;
     }
     for (size_t i = 0; i < items->size(); ++i) {
         *var->ref(f) = (*items)[i];
@@ -674,16 +712,24 @@ Flow ForEachStmt::exec(Frame &f)
 Flow DoStmt::exec(Frame &f)
 {
     for (;;) {
-        if (atTop && cond && truth(cond->eval(f)) == until)
-            break;
+        if (atTop && cond) {
+            // A failing condition at the top enters the body.
+            bool stop = false;
+            if (!headerFailed(f, [&] { stop = truth(cond->eval(f)) == until; }) && stop)
+                break;
+        }
         const Flow flow = f.in->execBlock(f, body);
         if (flow == Flow::ExitDo && !isWend)
             break;
         if (flow != Flow::Normal)
             return flow;
         f.in->checkInterrupt();
-        if (!atTop && cond && truth(cond->eval(f)) == until)
-            break;
+        if (!atTop && cond) {
+            // A failing condition at the bottom goes on after the loop.
+            bool stop = false;
+            if (headerFailed(f, [&] { stop = truth(cond->eval(f)) == until; }) || stop)
+                break;
+        }
     }
     return Flow::Normal;
 }
@@ -767,9 +813,14 @@ Flow OnErrorStmt::exec(Frame &f)
 
 Flow WithStmt::exec(Frame &f)
 {
-    Value o = object->eval(f);
-    if (!o.isObject() || !o.obj())
-        throwError(ErrObjectRequired);
+    // Nothing is fine until a member is used; a failing object expression
+    // with errors resumed enters the block with no object.
+    Value o;
+    headerFailed(f, [&] {
+        o = object->eval(f);
+        if (!o.isObject())
+            throwError(ErrObjectRequired);
+    });
     Value *s = slot->ref(f);
     *s = std::move(o);
     const Flow flow = f.in->execBlock(f, body);
