@@ -8,12 +8,20 @@ namespace lmf::vbscript {
 
 namespace {
 
+bool isVariableBinding(Bind b);
+void indicesOf(Frame &f, const std::vector<ExprPtr> &args, size_t count, std::vector<int32_t> &out);
+
 // Arguments for a call: variables by reference, everything else evaluated
-// into temporaries that live until the call returns.
+// into temporaries that live until the call returns. For callees that may
+// change their arguments (procedures, methods, natives), an array element
+// is passed by reference too: as a copy written back once the call is over,
+// so that nothing the callee does to the array can leave a dangling pointer.
 class ArgBuffer
 {
 public:
-    ArgBuffer(Frame &f, const std::vector<ExprPtr> &args, const Value *extra = nullptr)
+    enum Mode { Plain, ElementsByRef };
+
+    ArgBuffer(Frame &f, const std::vector<ExprPtr> &args, const Value *extra = nullptr, Mode mode = Plain) : m_frame(f)
     {
         m_count = args.size() + (extra ? 1 : 0);
         if (m_count > kInline) {
@@ -32,6 +40,8 @@ public:
                 m_ptrs[i] = &m_values[i];
             } else if (Value *r = e->ref(f)) {
                 m_ptrs[i] = r;
+            } else if (mode == ElementsByRef && takeElement(e, i)) {
+                m_ptrs[i] = &m_values[i];
             } else {
                 m_values[i] = e->eval(f);
                 m_ptrs[i] = &m_values[i];
@@ -42,10 +52,64 @@ public:
             m_ptrs[args.size()] = &m_values[args.size()];
         }
     }
+    ~ArgBuffer()
+    {
+        for (ElementRef &e : m_elements) {
+            try {
+                Value *slot = e.array->ref(m_frame);
+                if (!slot || !slot->isArray())
+                    continue;
+                ArrayData *a = slot->arr();
+                if (a->dims() != int(e.index.size()))
+                    continue;
+                bool inside = true;
+                for (size_t d = 0; d < e.index.size(); ++d)
+                    inside = inside && e.index[d] >= 0 && e.index[d] < a->counts[d];
+                if (inside)
+                    slot->arrForWrite()->at(e.index) = std::move(m_values[e.arg]);
+            } catch (...) {
+                // The array went away or memory ran out: the element keeps its value.
+            }
+        }
+    }
+    ArgBuffer(const ArgBuffer &) = delete;
+    ArgBuffer &operator=(const ArgBuffer &) = delete;
     Args args() const { return Args(m_ptrs, m_count); }
 
 private:
+    struct ElementRef
+    {
+        Expr *array;
+        std::vector<int32_t> index;
+        size_t arg;
+    };
+
+    // x(i, ...) of an array variable: copies the element into the argument.
+    bool takeElement(Expr *e, size_t i)
+    {
+        if (e->kind != ExprKind::Call)
+            return false;
+        auto *call = static_cast<CallExpr *>(e);
+        if (call->callee->kind != ExprKind::Ident || call->args.empty())
+            return false;
+        auto *id = static_cast<IdentExpr *>(call->callee.get());
+        if (!isVariableBinding(id->bind))
+            return false;
+        Value *slot = id->ref(m_frame);
+        if (!slot || !slot->isArray())
+            return false;
+        ElementRef ref{id, {}, i};
+        indicesOf(m_frame, call->args, call->args.size(), ref.index);
+        slot = id->ref(m_frame);   // the indices may have run code
+        if (!slot || !slot->isArray())
+            throwError(ErrTypeMismatch, id->name);
+        m_values[i] = slot->arr()->at(ref.index);
+        m_elements.push_back(std::move(ref));
+        return true;
+    }
+
     static constexpr size_t kInline = 6;
+    Frame &m_frame;
     Value m_small[kInline];
     Value *m_smallPtrs[kInline];
     std::vector<Value> m_bigValues;
@@ -53,6 +117,7 @@ private:
     Value *m_values;
     Value **m_ptrs;
     size_t m_count;
+    std::vector<ElementRef> m_elements;
 };
 
 bool isVariableBinding(Bind b)
@@ -237,21 +302,22 @@ Value CallExpr::eval(Frame &f)
                 return eval(f);
             // A procedure or item defined after this was read (ExecuteGlobal).
             if (const ProcDecl *p = f.in->findProc(id->lname)) {
-                ArgBuffer buf(f, args);
+                ArgBuffer buf(f, args, nullptr, ArgBuffer::ElementsByRef);
                 return f.in->callProc(p, buf.args(), nullptr);
             }
             break;
         }
         case Bind::Proc: {
-            ArgBuffer buf(f, args);
+            ArgBuffer buf(f, args, nullptr, ArgBuffer::ElementsByRef);
             return f.in->callProc(id->proc, buf.args(), nullptr);
         }
         case Bind::Method: {
-            ArgBuffer buf(f, args);
+            ArgBuffer buf(f, args, nullptr, ArgBuffer::ElementsByRef);
             return f.in->invokeMember(f.me, id->index + 1, Invoke::Get, buf.args());
         }
         case Bind::Builtin: {
-            ArgBuffer buf(f, args);
+            // Only built-ins that write their arguments (the Mid statement) take elements by reference.
+            ArgBuffer buf(f, args, nullptr, builtinAt(id->index).pure ? ArgBuffer::Plain : ArgBuffer::ElementsByRef);
             return f.in->callBuiltin(id->index, buf.args());
         }
         case Bind::NamedItem:
@@ -269,7 +335,7 @@ Value CallExpr::eval(Frame &f)
         const Value objv = m->object->eval(f);
         Object *o = requireObject(objv, describe(m->object.get()));
         const int id = memberOf(o, m->name);
-        ArgBuffer buf(f, args);
+        ArgBuffer buf(f, args, nullptr, ArgBuffer::ElementsByRef);
         return o->invoke(id, Invoke::Get, buf.args());
     }
     const Value v = callee->eval(f);
@@ -490,6 +556,16 @@ void assignTo(Frame &f, Expr *target, Value v, bool isSet, bool initializer)
             o->invoke(id, isSet ? Invoke::PutRef : Invoke::Put, buf.args());
             return;
         }
+        if (callee->kind == ExprKind::Call) {
+            // x(0)(1) = v: change a copy of x(0), then store the copy back.
+            Value inner = callee->eval(f);
+            if (!inner.isArray() && !inner.isObject())
+                throwError(ErrTypeMismatch);
+            storeElement(f, &inner, call->args, std::move(v), isSet, describe(callee));
+            if (inner.isArray())
+                assignTo(f, callee, std::move(inner), false, false);
+            return;
+        }
         throwError(ErrIllegalAssignment);
     }
     case ExprKind::Member: {
@@ -504,6 +580,21 @@ void assignTo(Frame &f, Expr *target, Value v, bool isSet, bool initializer)
     default:
         throwError(ErrIllegalAssignment);
     }
+}
+
+// Whether an assignment goes to a member of an object rather than to a variable.
+bool reachesMember(const Expr *target)
+{
+    if (target->kind == ExprKind::Member)
+        return true;
+    if (target->kind == ExprKind::Ident)
+        return static_cast<const IdentExpr *>(target)->bind == Bind::Method;
+    if (target->kind == ExprKind::Call) {
+        const Expr *callee = static_cast<const CallExpr *>(target)->callee.get();
+        return callee->kind == ExprKind::Member
+               || (callee->kind == ExprKind::Ident && static_cast<const IdentExpr *>(callee)->bind == Bind::Method);
+    }
+    return false;
 }
 
 } // namespace
@@ -534,7 +625,9 @@ Flow AssignStmt::exec(Frame &f)
     if (isSet) {
         if (!v.isObject())
             throwError(ErrObjectRequired, describe(value.get()));
-    } else if (v.isObject()) {
+    } else if (v.isObject() && !reachesMember(target.get())) {
+        // A variable takes the object's value; a property (Property Let,
+        // a native's member) is given the object itself to decide.
         v = defaultValue(v);
     }
     assignTo(f, target.get(), std::move(v), isSet, isInitializer);
@@ -543,7 +636,13 @@ Flow AssignStmt::exec(Frame &f)
 
 Flow CallStmt::exec(Frame &f)
 {
-    (void)call->eval(f);
+    Value r = call->eval(f);
+    // An object variable alone as a statement calls its default member.
+    if (r.isObject() && call->kind == ExprKind::Ident && isVariableBinding(static_cast<IdentExpr *>(call.get())->bind)) {
+        if (!r.obj())
+            throwError(ErrObjectRequired, describe(call.get()));
+        (void)r.obj()->invoke(Object::kDefaultMember, Invoke::Get, {});
+    }
     return Flow::Normal;
 }
 

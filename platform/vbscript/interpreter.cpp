@@ -633,7 +633,7 @@ Value Interpreter::invokeMember(ClassInstance *inst, int id, Invoke kind, Args a
                 Value hold = field;
                 return hold.obj()->invoke(Object::kDefaultMember, Invoke::Get, args);
             }
-            throwError(ErrTypeMismatch, m.name);
+            throwError(ErrNoMember, m.name);
         }
         if (m.isConst)
             throwError(ErrIllegalAssignment, m.name);
@@ -662,6 +662,19 @@ Value Interpreter::invokeMember(ClassInstance *inst, int id, Invoke kind, Args a
         if (kind == Invoke::Get) {
             if (!m.get)
                 throwError(ErrNoMember, m.name);
+            if (m.get->params.empty() && !args.empty()) {
+                // Indexing what a parameterless property gives.
+                Value r = callProc(m.get, {}, inst);
+                if (r.isArray()) {
+                    std::vector<int32_t> idx;
+                    for (Value *a : args)
+                        idx.push_back(toLong(*a));
+                    return r.arr()->at(idx);
+                }
+                if (r.isObject() && r.obj())
+                    return r.obj()->invoke(Object::kDefaultMember, Invoke::Get, args);
+                throwError(ErrNoMember, m.name);
+            }
             return callProc(m.get, args, inst);
         }
         if (kind == Invoke::PutRef) {

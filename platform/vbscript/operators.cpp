@@ -260,12 +260,29 @@ int compareValues(const Value &a0, const Value &b0, bool aLiteral, bool bLiteral
             const int c = s.str().isEmpty() ? 0 : 1;
             return aStr ? c : -c;
         }
-        // A string meets a number: a numeric constant in the source makes the
-        // string count as a number; otherwise numbers sort before strings.
-        double d;
-        if ((aStr ? bLiteral : aLiteral) && parseNumber(s.str(), d))
-            return aStr ? cmp(d, toDouble(o)) : cmp(toDouble(o), d);
-        return aStr ? 1 : -1;
+        const bool otherLiteral = aStr ? bLiteral : aLiteral;
+        int c;
+        if (otherLiteral && o.type() != VarType::Boolean) {
+            // A numeric constant in the source makes the string a number,
+            // which it must be.
+            double d;
+            if (!parseNumber(s.str(), d))
+                throwError(ErrTypeMismatch);
+            c = cmp(d, toDouble(o));
+        } else {
+            // Otherwise the other side's text is compared with the string.
+            c = QString::compare(s.str(), toStr(o), Qt::CaseSensitive);
+            c = c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
+        return aStr ? c : -c;
+    }
+    // Single meets Double: the Double is made a Single first, so that
+    // CSng(1.1) = 1.1.
+    if ((a.type() == VarType::Single && b.type() == VarType::Double)
+        || (a.type() == VarType::Double && b.type() == VarType::Single)) {
+        const double x = toDouble(a), y = toDouble(b);
+        if (std::fabs(x) <= std::numeric_limits<float>::max() && std::fabs(y) <= std::numeric_limits<float>::max())
+            return cmp(double(float(x)), double(float(y)));
     }
     return cmp(toDouble(a), toDouble(b));
 }
