@@ -2,6 +2,7 @@
 #include "builtins.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <vector>
 
@@ -36,6 +37,17 @@ int findBuiltin(const QString &lname)
 const BuiltinInfo &builtinAt(int index)
 {
     return allBuiltins()[size_t(index)];
+}
+
+bool isConversionBuiltin(int index)
+{
+    static const QSet<int> conversions = [] {
+        QSet<int> s;
+        for (const char *name : {"cbool", "cbyte", "ccur", "cdate", "cdbl", "cint", "clng", "csng", "cstr"})
+            s.insert(findBuiltin(QString::fromLatin1(name)));
+        return s;
+    }();
+    return conversions.contains(index);
 }
 
 bool findBuiltinConstant(const QString &lname, Value &out)

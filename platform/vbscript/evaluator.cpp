@@ -636,6 +636,14 @@ Flow AssignStmt::exec(Frame &f)
 
 Flow CallStmt::exec(Frame &f)
 {
+    if (call->kind == ExprKind::Call) {
+        // The conversion functions give a value and nothing else: called
+        // as a statement, their result type cannot be dropped.
+        const Expr *callee = static_cast<CallExpr *>(call.get())->callee.get();
+        if (callee->kind == ExprKind::Ident && static_cast<const IdentExpr *>(callee)->bind == Bind::Builtin
+            && isConversionBuiltin(static_cast<const IdentExpr *>(callee)->index))
+            throwError(ErrUnsupportedType, describe(callee));
+    }
     Value r = call->eval(f);
     // An object variable alone as a statement calls its default member.
     if (r.isObject() && call->kind == ExprKind::Ident && isVariableBinding(static_cast<IdentExpr *>(call.get())->bind)) {
@@ -891,7 +899,9 @@ Flow EraseStmt::exec(Frame &f)
 {
     for (const ExprPtr &var : vars) {
         Value *slot = var->ref(f);
-        if (!slot || !slot->isArray())
+        if (!slot)
+            throwError(ErrUndefined, describe(var.get()));
+        if (!slot->isArray())
             throwError(ErrTypeMismatch, describe(var.get()));
         if (slot->arr()->fixed) {
             for (Value &item : slot->arrForWrite()->items)

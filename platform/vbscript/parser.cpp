@@ -1089,8 +1089,13 @@ ExprPtr Parser::parsePrimary()
         default:
             return parseTarget();
         }
-    default:
+    case Tok::Newline:
+    case Tok::Colon:
+    case Tok::End:
         fail(ErrExpectedExpression);
+    default:
+        // An operator, ")" or "," where an operand belongs.
+        fail(ErrSyntax);
     }
 }
 

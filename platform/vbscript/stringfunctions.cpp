@@ -42,7 +42,7 @@ Value fnRight(Interpreter &, Args a)
 Value fnMid(Interpreter &, Args a)
 {
     if (a[0]->isNull())
-        return Value::null();
+        throwError(ErrInvalidNull);
     const int32_t start = lng(a, 1);
     if (start < 1)
         throwError(ErrInvalidCall);
@@ -107,8 +107,8 @@ Value fnInStr(Interpreter &, Args a)
 
 Value fnInStrRev(Interpreter &, Args a)
 {
-    if (anyNull(a, {0, 1}))
-        return Value::null();
+    if (anyNull(a, {0, 1, 2, 3}))
+        throwError(ErrInvalidNull);
     const QString s1 = str(a, 0), s2 = str(a, 1);
     int32_t start = given(a, 2) ? lng(a, 2) : -1;
     if (start == 0 || start < -1)
@@ -129,8 +129,8 @@ Value fnInStrRev(Interpreter &, Args a)
 
 Value fnReplace(Interpreter &, Args a)
 {
-    if (anyNull(a, {0, 1, 2}))
-        return Value::null();
+    if (anyNull(a, {0, 1, 2, 3, 4, 5}))
+        throwError(ErrInvalidNull);
     const QString s = str(a, 0), find = str(a, 1), with = str(a, 2);
     const int32_t start = given(a, 3) ? lng(a, 3) : 1;
     int32_t count = given(a, 4) ? lng(a, 4) : -1;
@@ -248,8 +248,8 @@ Value fnStrReverse(Interpreter &, Args a)
 
 Value fnSplit(Interpreter &, Args a)
 {
-    if (a[0]->isNull())
-        return Value::null();
+    if (anyNull(a, {0, 1, 2, 3}))
+        throwError(ErrInvalidNull);
     const QString s = str(a, 0);
     const QString delim = given(a, 1) ? str(a, 1) : QStringLiteral(" ");
     int32_t limit = given(a, 2) ? lng(a, 2) : -1;
@@ -293,6 +293,8 @@ const ArrayData &oneDimArray(const Value &v)
 
 Value fnJoin(Interpreter &, Args a)
 {
+    if (anyNull(a, {0, 1}))
+        throwError(ErrInvalidNull);
     const ArrayData &arr = oneDimArray(*a[0]);
     const QString delim = given(a, 1) ? str(a, 1) : QStringLiteral(" ");
     QString out;
