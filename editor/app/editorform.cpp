@@ -1,6 +1,7 @@
 #include "editorform.h"
 
 #include "autosave.h"
+#include "commandline.h"
 #include "consolewindow.h"
 #include "editcommands.h"
 #include "editorpage.h"
@@ -239,8 +240,14 @@ void EditorForm::startUp(const QString &commandLine)
         m_panels->showPanels();
         populateButtonLibraryMenu();
         unpopulateSelectMenu();
-        const QString path = QString(commandLine).trimmed().remove(QLatin1Char('"'));
-        if (!path.isEmpty()) {
+        QString refused;
+        const QString path = localProjectPath(QString(commandLine).trimmed().remove(QLatin1Char('"')), &refused);
+        // The file is read and checked whole before the page is touched: a
+        // broken one leaves a New Project and one message, not half a page.
+        ProjectReadResult check = path.isEmpty() ? ProjectReadResult() : m_projectFiles->checkProjectFile(path);
+        if (!refused.isEmpty())
+            check.reason = refused;
+        if (!path.isEmpty() && check.ok()) {
             clearEditor();
             setWindowTitle(kCaption);
             m_state.markSaved();
@@ -253,6 +260,11 @@ void EditorForm::startUp(const QString &commandLine)
                 m_state.projectPath.clear(); // a later Save must not overwrite the file with a partial page
         } else {
             newProject();
+            if (!check.ok()) {
+                const QString message = refused.isEmpty() ? check.message() : refused;
+                printout(message);
+                m_dialogs->showMessage(message);
+            }
         }
         m_browser->waitUntilReady();
         setFrameControlsLocked(false);
@@ -513,7 +525,8 @@ void EditorForm::applyGridColour(int index)
 {
     m_browser->document().element(elementIds::grid).setStyle(
         QStringLiteral("backgroundImage"),
-        QStringLiteral("url(%1/images/%2)").arg(m_programFolder, QLatin1String(kGridImages[index])));
+        QStringLiteral("url(%1/images/%2)")
+            .arg(htmlStrings::programFolderUrl(m_programFolder), QLatin1String(kGridImages[index])));
     for (int i = 0; i < m_gridColourItems.size(); ++i)
         m_gridColourItems.at(i)->setChecked(i == index);
 }
