@@ -4,6 +4,7 @@
 #include "kzapschemehandler.h"
 #include "qtdialogservice.h"
 #include "resourceblock.h"
+#include "windowexternals.h"
 
 #include <QApplication>
 #include <QWebEngineProfile>
@@ -58,7 +59,13 @@ int main(int argc, char **argv)
 
     lmf::dialogs::QtDialogService dialogs(nullptr);
     lmf::host::HostApplication host(dialogs, QWebEngineProfile::defaultProfile());
-    if (const int code = host.start(hasBlock ? &block : nullptr))
-        return code;
-    return host.run();
+    // Every window gets its `external`, whose message boxes its window owns.
+    lmf::host::installHostExternals(host, hasBlock ? &block : nullptr, &dialogs, [](QWidget *window) {
+        return std::make_unique<lmf::dialogs::QtDialogService>(window);
+    });
+    int code = host.start(hasBlock ? &block : nullptr);
+    if (code == 0)
+        code = host.run();
+    lmf::host::removeHostExternals();
+    return code;
 }

@@ -168,6 +168,13 @@ bool Externals::resizeClientTo(int32_t width, int32_t height)
     return m_owner && m_owner->resizeClientTo(width, height);
 }
 
+void Externals::allowContextMenu(uint32_t mask)
+{
+    m_allowedMenuMask = mask;
+    if (m_owner)
+        m_owner->setAllowedContextMenus(mask);
+}
+
 void Externals::showStatusBar(bool show)
 {
     if (m_owner)

@@ -85,7 +85,8 @@ public:
     bool copyResourceToFile(int32_t index, const QString &targetFolder, bool expandSubFolder);
     int32_t findResource(const QString &name);
     automation::DispatchPtr getWebBrowser();
-    void allowContextMenu(uint32_t mask) { m_allowedMenuMask = mask; }
+    // Kept here; a window's own object also hands it to its window.
+    void allowContextMenu(uint32_t mask);
     void showStatusBar(bool show);
     QString messageBox(const QString &text, const QString &buttonType, const QString &iconType,
                        const QString &caption);

@@ -6,6 +6,11 @@
     'use strict';
     if (Object.prototype.hasOwnProperty.call(window, '__lmfExternalBridge'))
         return;
+    // The origins the host gives `external` to (null: every frame). Other
+    // frames get no proxy; the host refuses their calls anyway.
+    const own = /*LMF-OWN-ORIGINS*/null;
+    if (own !== null && own.indexOf(window.location.origin) < 0)
+        return;
     const MARK = '\u0001lmf-external\u0001';
     const nativePrompt = window.prompt.bind(window);
 

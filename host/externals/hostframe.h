@@ -33,8 +33,9 @@ public:
     // Sizes the frame so the browser area gets exactly width x height pixels;
     // false when the size cannot be had.
     virtual bool resizeClientTo(int width, int height) = 0;
-    // The user's sizing switch (border and maximise).
-    virtual void allowResize(bool allow) = 0;
+    // The user's sizing switch (border and maximise); false when the frame
+    // already had the requested kind.
+    virtual bool allowResize(bool allow) = 0;
     virtual void showStatusLine(bool show) = 0;
     virtual void fullScreenClient() = 0;
     // Centres the frame on the desktop.
@@ -48,8 +49,12 @@ public:
     // The help document (already trimmed and cut to 259 characters); empty clears it.
     virtual void setHelpDocument(const QString &document) = 0;
     // Shows the notification-area icon with the tip, or removes it when `icon`
-    // is null; `hideWindow` hides the frame while the icon shows.
-    virtual void enableTray(const QIcon &icon, const QString &tip, bool hideWindow) = 0;
+    // is null; `hideWindow` hides the frame while the icon shows. True when
+    // the icon shows.
+    virtual bool enableTray(const QIcon &icon, const QString &tip, bool hideWindow) = 0;
+    // Which kinds of the browser's context menu may show (bit kind mod 32):
+    // the mask of the window's own `external`.
+    virtual void setAllowedContextMenus(std::uint32_t mask) = 0;
 
     // Top-left of the browser area's client rectangle minus top-left of the
     // frame, both on the screen: moves browser-area points into frame points.

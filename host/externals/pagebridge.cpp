@@ -1,6 +1,8 @@
 #include "pagebridge.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
 
@@ -22,25 +24,30 @@ QString bridgeSource()
 
 } // namespace
 
-PageBridge::PageBridge(QWebEnginePage *page, automation::DispatchPtr external, OriginTest isOwnOrigin)
+PageBridge::PageBridge(QWebEnginePage *page, automation::DispatchPtr external, OriginTest isOwnOrigin,
+                       const QStringList &pageOrigins)
     : QObject(page), m_session(std::move(external)), m_isOwnOrigin(std::move(isOwnOrigin))
 {
     if (!page)
         return;
     QWebEngineScriptCollection &scripts = page->scripts();
     if (scripts.find(kScriptName).isEmpty())
-        scripts.insert(script());
+        scripts.insert(script(pageOrigins));
     // A new document drops the old one's objects and frees waiting members.
     connect(page, &QWebEnginePage::loadStarted, this, [this] { m_session.reset(); });
 }
 
 PageBridge::~PageBridge() = default;
 
-QWebEngineScript PageBridge::script()
+QWebEngineScript PageBridge::script(const QStringList &pageOrigins)
 {
+    QString source = bridgeSource();
+    if (!pageOrigins.isEmpty())
+        source.replace(QStringLiteral("/*LMF-OWN-ORIGINS*/null"),
+                       QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(pageOrigins)).toJson(QJsonDocument::Compact)));
     QWebEngineScript s;
     s.setName(kScriptName);
-    s.setSourceCode(bridgeSource());
+    s.setSourceCode(source);
     s.setInjectionPoint(QWebEngineScript::DocumentCreation);
     s.setWorldId(QWebEngineScript::MainWorld);
     s.setRunsOnSubFrames(true);

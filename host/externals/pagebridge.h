@@ -3,6 +3,7 @@
 #include "bridgesession.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <QWebEngineScript>
 
@@ -26,12 +27,16 @@ class PageBridge : public QObject
 public:
     using OriginTest = std::function<bool(const QUrl &origin)>;
 
-    PageBridge(QWebEnginePage *page, automation::DispatchPtr external, OriginTest isOwnOrigin);
+    // pageOrigins: the origins ("scheme://host[:port]") whose frames get the
+    // page-side proxy at all; empty gives it to every frame. The host side
+    // asks `isOwnOrigin` on every call either way.
+    PageBridge(QWebEnginePage *page, automation::DispatchPtr external, OriginTest isOwnOrigin,
+               const QStringList &pageOrigins = {});
     ~PageBridge() override;
 
     // The page-side proxy as a user script: main world, at document creation,
-    // in every frame (frames of other origins get refused on the host side).
-    static QWebEngineScript script();
+    // in every frame whose origin is one of pageOrigins (all when empty).
+    static QWebEngineScript script(const QStringList &pageOrigins = {});
     static bool isBridgeMessage(const QString &message);
 
     // True when `message` was the bridge's; the answer is then in *result.

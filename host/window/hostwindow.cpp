@@ -264,6 +264,42 @@ void HostWindow::setTopMost(bool topMost)
         QWidget::show();
 }
 
+std::uint32_t HostWindow::frameWindowId() const
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return 0;
+    return std::uint32_t(const_cast<HostWindow *>(this)->winId());
+}
+
+void HostWindow::setHelpDocument(const QString &document)
+{
+    HostSettings::setHelpDocument(document);
+}
+
+QPoint HostWindow::browserOffsetInFrame() const
+{
+    if (!m_browser)
+        return {};
+    return m_browser->mapToGlobal(QPoint(0, 0)) - frameGeometry().topLeft();
+}
+
+bool HostWindow::setFrameRegion(const QRegion &region)
+{
+    // Frame coordinates to client coordinates.
+    const QPoint client = mapToGlobal(QPoint(0, 0)) - frameGeometry().topLeft();
+    const QRegion mask = region.translated(-client);
+    if (mask.isEmpty())
+        return false;
+    setMask(mask);
+    update();
+    return true;
+}
+
+QWebEngineView *HostWindow::browserView()
+{
+    return m_browser;
+}
+
 void HostWindow::openWindow()
 {
     if (!isVisible() || isMinimized())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostframe.h"
+
 #include <QIcon>
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +17,10 @@ class QSystemTrayIcon;
 class QWebEnginePage;
 class QWebEngineProfile;
 
+namespace lmf::dialogs {
+class DialogService;
+}
+
 namespace lmf::host {
 
 class HostPage;
@@ -26,10 +32,10 @@ class HostView;
 // completes or kShowDelayMs pass; a window opened for a page's new-window
 // request is shown at once and not navigated.
 //
-// The public operations are what page script reaches through `external` and
-// the redirected page-window methods. "Posted" operations run from the event
-// loop after the call returns, as the script expects.
-class HostWindow : public QWidget
+// The public operations are what page script reaches through `external` (as
+// its host frame) and the redirected page-window methods. "Posted" operations
+// run from the event loop after the call returns, as the script expects.
+class HostWindow : public QWidget, public externals::HostFrame
 {
     Q_OBJECT
 public:
@@ -46,11 +52,11 @@ public:
     static void setWindowCreatedHook(std::function<void(HostWindow &)> hook);
 
     // Window operations.
-    bool resizeClientTo(int width, int height);
-    void showStatusLine(bool show);
-    void fullScreenClient();
+    bool resizeClientTo(int width, int height) override;
+    void showStatusLine(bool show) override;
+    void fullScreenClient() override;
     void centre();
-    bool enableTray(const QIcon &icon, const QString &tip, bool hide);
+    bool enableTray(const QIcon &icon, const QString &tip, bool hide) override;
     void removeAboutCommand(); // posted
     void exit();               // posted
     void moveTo(int x, int y);
@@ -61,16 +67,33 @@ public:
     void setTitle(const QString &text);
     // The sizing switch: a sizing border with minimise and maximise boxes, or
     // a fixed frame. False when the frame already had the requested kind.
-    bool allowResize(bool allow);
-    void setTopMost(bool topMost);
+    bool allowResize(bool allow) override;
+    void setTopMost(bool topMost) override;
     // Bit (kind mod 32) set: the engine's context menu of that kind is shown.
-    void setAllowedContextMenus(quint32 mask) { m_allowedMenus = mask; }
+    void setAllowedContextMenus(quint32 mask) override { m_allowedMenus = mask; }
     quint32 allowedContextMenus() const { return m_allowedMenus; }
     // "Open Window": shows, restores and raises the window.
     void openWindow();
     // Opens the help document (F1); nothing while it is empty.
     void showHelp();
     void showAbout();
+
+    // The rest of the host frame that `external` acts on.
+    void centreFrame() override { centre(); }
+    // The X11 window of the frame; 0 on platforms without one.
+    std::uint32_t frameWindowId() const override;
+    void postExit() override { exit(); }
+    void postRemoveAboutCommand() override { removeAboutCommand(); }
+    void setHelpDocument(const QString &document) override;
+    QPoint browserOffsetInFrame() const override;
+    // The region is in frame coordinates; the window's shape is set on its
+    // client area (the window manager draws the decoration and keeps it).
+    bool setFrameRegion(const QRegion &region) override;
+    QWidget *frameWidget() override { return this; }
+    QWebEngineView *browserView() override;
+    dialogs::DialogService *dialogs() override { return m_dialogs; }
+    // The dialogs `external` shows its message boxes through; not owned.
+    void setDialogs(dialogs::DialogService *dialogs) { m_dialogs = dialogs; }
 
     // State.
     bool isModeless() const { return m_modeless; }
@@ -140,6 +163,7 @@ private:
     bool m_resizable = true;
     bool m_exiting = false;
     quint32 m_allowedMenus = kAllContextMenus;
+    dialogs::DialogService *m_dialogs = nullptr;
 };
 
 } // namespace lmf::host

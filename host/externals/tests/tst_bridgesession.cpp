@@ -1,4 +1,5 @@
 #include "bridgesession.h"
+#include "callerobject.h"
 #include "externals.h"
 
 #include <QJsonArray>
@@ -9,6 +10,8 @@
 
 using namespace lmf::automation;
 using namespace lmf::externals;
+
+using lmf::externals::testing::Caller;
 
 namespace {
 
@@ -153,46 +156,6 @@ TEST(BridgeSession, ValuesRoundTrip)
     EXPECT_TRUE(session.decode(kUndefined).value().isMissing());
     EXPECT_EQ(session.decode(QJsonValue(3e10)).value(), Variant(3e10)); // beyond 32 bits stays a double
 }
-
-// A native object whose members call page functions while they run.
-class Caller final : public TableDispatch
-{
-public:
-    Caller() : TableDispatch(info()) {}
-    static const InterfaceInfo &info()
-    {
-        static const InterfaceInfo table(
-            "ICaller", "{00000000-0000-0000-0000-00000000C411}",
-            {
-                method(1, "Each", {param("fn", VarType::Object), param("count", VarType::Int32)}, VarType::Variant,
-                       bind<&Caller::each>()),
-                method(2, "Keep", {param("fn", VarType::Object)}, VarType::Empty, bind<&Caller::keep>()),
-                method(3, "CallKept", {}, VarType::String, bind<&Caller::callKept>()),
-            });
-        return table;
-    }
-    // Sums fn(0) ... fn(count-1); the first failure's text instead.
-    Variant each(DispatchPtr fn, int32_t count)
-    {
-        int32_t sum = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            auto r = fn->callDefault({Variant(i)});
-            if (!r.ok())
-                return Variant(r.error().description);
-            sum += r.value().toInt32().valueOr(0);
-        }
-        return Variant(sum);
-    }
-    void keep(DispatchPtr fn) { m_kept = fn; }
-    QString callKept()
-    {
-        auto r = m_kept ? m_kept->callDefault({}) : Result<Variant>(Variant());
-        return r.ok() ? QStringLiteral("called") : r.error().description;
-    }
-
-private:
-    DispatchPtr m_kept;
-};
 
 TEST(BridgeSession, MembersCallPageFunctionsWhileTheyRun)
 {

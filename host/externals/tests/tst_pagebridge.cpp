@@ -1,6 +1,7 @@
 // The page bridge against real pages: a test scheme serves an "own" host and
 // a "foreign" one; the page's prompt hook goes to the bridge as the host
 // window's page does.
+#include "callerobject.h"
 #include "externals.h"
 #include "hostframe.h"
 #include "menuex.h"
@@ -30,6 +31,8 @@
 using namespace lmf;
 using namespace lmf::automation;
 using namespace lmf::externals;
+
+using lmf::externals::testing::Caller;
 
 namespace {
 
@@ -74,10 +77,11 @@ public:
     QString trayTip;
     bool trayHide = false;
     int trayCalls = 0;
+    std::uint32_t menuMask = 0xFFFFFFFFu;
 
     void setTopMost(bool) override {}
     bool resizeClientTo(int w, int h) override { clientSize = QSize(w, h); return true; }
-    void allowResize(bool) override {}
+    bool allowResize(bool) override { return true; }
     void showStatusLine(bool) override {}
     void fullScreenClient() override {}
     void centreFrame() override {}
@@ -85,13 +89,15 @@ public:
     void postExit() override {}
     void postRemoveAboutCommand() override {}
     void setHelpDocument(const QString &) override {}
-    void enableTray(const QIcon &icon, const QString &tip, bool hide) override
+    bool enableTray(const QIcon &icon, const QString &tip, bool hide) override
     {
         trayIcon = icon;
         trayTip = tip;
         trayHide = hide;
         ++trayCalls;
+        return !icon.isNull();
     }
+    void setAllowedContextMenus(std::uint32_t mask) override { menuMask = mask; }
     QPoint browserOffsetInFrame() const override { return QPoint(3, 20); }
     bool setFrameRegion(const QRegion &r) override { region = r; ++regionsSet; return true; }
     QWidget *frameWidget() override { return &widget; }
@@ -111,32 +117,6 @@ protected:
         if (bridge && bridge->handlePrompt(origin, msg, result))
             return true;
         return QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);
-    }
-};
-
-// Natives that call page functions while they run.
-class Caller final : public TableDispatch
-{
-public:
-    static constexpr const char *kClassId = "{7E57CA11-0000-4000-8000-00000000C411}";
-    Caller() : TableDispatch(info()) {}
-    static const InterfaceInfo &info()
-    {
-        static const InterfaceInfo table("ICaller", kClassId,
-                                         {method(1, "Each", {param("fn", VarType::Object), param("count", VarType::Int32)},
-                                                 VarType::Variant, bind<&Caller::each>())});
-        return table;
-    }
-    Variant each(DispatchPtr fn, int32_t count)
-    {
-        int32_t sum = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            auto r = fn->callDefault({Variant(i)});
-            if (!r.ok())
-                return Variant(r.error().description);
-            sum += r.value().toInt32().valueOr(0);
-        }
-        return Variant(sum);
     }
 };
 

@@ -1,0 +1,378 @@
+// The script host object in the host program: a window's `external` acting
+// on that window and answering through its dialogs (in this process), and a
+// really packaged program whose page calls `external` (in a child process).
+#include "hostapplication.h"
+#include "hostpage.h"
+#include "hostview.h"
+#include "hostwindow.h"
+#include "kzapschemehandler.h"
+#include "scripteddialogservice.h"
+#include "windowexternals.h"
+
+#include "archivetestutil.h"
+#include "classregistry.h"
+#include "externals.h"
+#include "menuex.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineProfile>
+
+#include <gtest/gtest.h>
+
+using namespace lmf::host;
+using lmf::archive::MemoryResources;
+using lmf::archive::testing::buildArchive;
+using lmf::dialogs::MessageAnswer;
+using lmf::dialogs::MessageButtons;
+using lmf::dialogs::MessageIcon;
+using lmf::dialogs::ScriptedDialogService;
+
+namespace {
+
+const bool schemeDeclared = (KzapSchemeHandler::registerScheme(), true);
+
+const char kBridgeMark[] = "\\u0001lmf-external\\u0001";
+
+QVariant evaluate(HostWindow *w, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    w->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 10000)
+        QTest::qWait(10);
+    return result;
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QTest::qWait(20);
+    return condition();
+}
+
+bool createsExternals()
+{
+    return lmf::automation::ClassRegistry::instance()
+        .create(QString::fromLatin1(lmf::externals::Externals::kClassId))
+        .ok();
+}
+
+TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
+{
+    ASSERT_TRUE(schemeDeclared);
+    MemoryResources resources = buildArchive(
+        {
+            {"index.htm", "<html><head><title>Own</title></head><body>own</body></html>"},
+            {"tools.vbs", "Function Greet(who)\n  Greet = \"Hello \" & who\nEnd Function\n"
+                          "Function Host(a)\n  Host = CStr(external.KZA) & \":\" & a\nEnd Function\n"},
+        },
+        0);
+    ScriptedDialogService ownerless;
+    ScriptedDialogService *windowDialogs = nullptr;
+    QWebEngineProfile profile;
+    {
+        HostApplication host(ownerless, &profile);
+        installHostExternals(host, nullptr, &ownerless, [&](QWidget *) {
+            auto dialogs = std::make_unique<ScriptedDialogService>();
+            windowDialogs = dialogs.get();
+            return dialogs;
+        });
+        ASSERT_EQ(host.start(&resources), 0);
+        EXPECT_TRUE(createsExternals()) << "registered at startup";
+        EXPECT_TRUE(lmf::automation::ClassRegistry::instance()
+                        .create(QString::fromLatin1(lmf::externals::MenuEx::kClassId))
+                        .ok());
+
+        HostWindow *w = host.createMainWindow();
+        ASSERT_NE(WindowExternals::of(*w), nullptr);
+        ASSERT_NE(windowDialogs, nullptr);
+        EXPECT_EQ(WindowExternals::of(*w)->external()->owner(), w);
+        ASSERT_TRUE(waitFor([&] { return w->isVisible() && w->windowTitle() == QLatin1String("Own"); }));
+
+        // Calls of every kind through the page bridge, case-blind.
+        const struct
+        {
+            const char *code;
+            QVariant expected;
+        } calls[] = {
+            {"external.kza", true},
+            {"external.FINDRESOURCE('TOOLS.VBS')", 1},
+            {"external.argv(0).length > 0", true},
+            {"external.LoadScript(external.FindResource('tools.vbs')).Greet('w')", "Hello w"},
+            {"external.CreateMenu().AddItem('Open')", true},
+            {"external.GetWebBrowser().LocationURL", "kzap://application.svr/resource/"},
+        };
+        for (const auto &c : calls)
+            EXPECT_EQ(evaluate(w, QString::fromLatin1(c.code)), c.expected) << c.code;
+
+        // Message boxes go through the window's dialogs.
+        windowDialogs->queueMessageAnswer(MessageAnswer::Yes);
+        EXPECT_EQ(evaluate(w, "external.MessageBox('Proceed?', ' yesno ', 'Question', 'Title')").toString(), "yes");
+        EXPECT_EQ(evaluate(w, "external.messagebox('hi')").toString(), "cancel") << "closed without an answer";
+        ASSERT_EQ(windowDialogs->prompts().size(), 2);
+        const auto &asked = windowDialogs->prompts().at(0);
+        EXPECT_EQ(asked.text, "Proceed?");
+        EXPECT_EQ(asked.title, "Title");
+        EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
+        EXPECT_EQ(asked.icon, MessageIcon::Question);
+        const auto &plain = windowDialogs->prompts().at(1);
+        EXPECT_EQ(plain.title, "CORVALIN");
+        EXPECT_EQ(plain.buttons, MessageButtons::Ok);
+        EXPECT_EQ(plain.icon, MessageIcon::Information);
+        EXPECT_TRUE(ownerless.prompts().isEmpty()) << "the window's own dialogs, not the process's";
+
+        // The window members act on this window.
+        EXPECT_EQ(evaluate(w, "external.ResizeClientTo(640, 480)"), QVariant(true));
+        EXPECT_EQ(w->browser()->size(), QSize(640, 480));
+        evaluate(w, "external.ShowStatusBar(false)");
+        EXPECT_FALSE(w->statusLineVisible());
+        EXPECT_EQ(w->browser()->geometry(), w->rect()) << "the browser fills the window";
+        evaluate(w, "external.AllowContextMenu(5)");
+        EXPECT_EQ(w->allowedContextMenus(), 5u);
+        EXPECT_EQ(evaluate(w, "external.SetWindowRgn('0,0\\n100,0\\n100,100', false)"), QVariant(true));
+        EXPECT_FALSE(w->mask().isEmpty());
+        EXPECT_TRUE(w->mask().contains(QPoint(90, 10) - (w->mapToGlobal(QPoint()) - w->frameGeometry().topLeft())));
+        EXPECT_EQ(evaluate(w, "external.SetWindowRgn('0,0\\n100,0', false)"), QVariant(false)) << "two points";
+        ASSERT_TRUE(w->hasAboutCommand());
+        evaluate(w, "external.RemoveAboutMenuCommand()");
+        EXPECT_TRUE(waitFor([&] { return !w->hasAboutCommand(); }, 2000));
+
+        // Script addresses run through a runner whose engine has its own `external`.
+        evaluate(w, "window.r = null; var q = new XMLHttpRequest(); q.open('GET', '/script/tools.vbs?Host&x');"
+                    "q.onload = function () { window.r = q.responseText; };"
+                    "q.onerror = function () { window.r = 'failed'; }; q.send();");
+        ASSERT_TRUE(waitFor([&] { return !evaluate(w, "window.r").isNull(); }));
+        EXPECT_EQ(evaluate(w, "window.r").toString(), "True:x");
+
+        // A foreign document gets no proxy, and a forged request is refused.
+        QSignalSpy loaded(w->page(), &QWebEnginePage::loadFinished);
+        w->page()->setHtml("<html><body>foreign</body></html>", QUrl("http://foreign.test/"));
+        ASSERT_TRUE(loaded.wait(10000));
+        EXPECT_EQ(evaluate(w, "typeof external.KZA").toString(), "undefined");
+        EXPECT_EQ(evaluate(w, QStringLiteral("prompt('%1' + JSON.stringify({op: 'get', h: 0, n: 'KZA'}))")
+                                  .arg(QLatin1String(kBridgeMark)))
+                      .toString(),
+                  "{\"none\":1}");
+        // Nor does a foreign page reach the window.
+        const QSize before = w->size();
+        evaluate(w, "window.resizeTo(100, 100)");
+        QTest::qWait(100);
+        EXPECT_EQ(w->size(), before);
+
+        QSignalSpy exited(w, &HostWindow::exited);
+        w->page()->load(host.startUrl());
+        ASSERT_TRUE(loaded.wait(10000));
+        EXPECT_EQ(evaluate(w, "typeof external.Exit").toString(), "function") << "own content again";
+        evaluate(w, "external.Exit()");
+        EXPECT_TRUE(exited.count() == 1 || exited.wait(5000));
+        EXPECT_FALSE(w->isVisible());
+        removeHostExternals();
+    }
+    EXPECT_FALSE(createsExternals()) << "revoked at the end";
+}
+
+// --- A really packaged program -------------------------------------------
+
+struct HostRun
+{
+    int exitCode = -1;
+    bool finished = false;
+    QByteArray standardError;
+    QJsonObject results;
+};
+
+class PackagedHost : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        ASSERT_TRUE(s_dir->isValid());
+        const QDir app(s_dir->filePath("app"));
+        ASSERT_TRUE(QDir().mkpath(app.filePath("scripts")));
+        write(app.filePath("index.htm"),
+              "<!DOCTYPE html><html><head><title>start</title></head><body><ul id='results'></ul>"
+              "<script src='app.js'></script></body></html>");
+        write(app.filePath("note.txt"), QByteArray("note text\0after the zero", 24));
+        write(app.filePath("scripts/tools.vbs"), "Function Greet(who)\r\n  Greet = \"Hello \" & who\r\nEnd Function\r\n");
+        write(app.filePath("app.js"), kAppScript);
+        // One program per content channel: the private scheme and the loopback server.
+        for (const char *mode : {"0", "1"}) {
+            QProcess pack;
+            pack.start(QStringLiteral(CORVALIN_PACK_PATH),
+                       {"pack", app.path(), "--start", "index.htm", "--mode", mode, "--host",
+                        QStringLiteral(CORVALIN_HOST_PATH), "-o", program(mode), "--quiet"});
+            ASSERT_TRUE(pack.waitForFinished(60000));
+            ASSERT_EQ(pack.exitCode(), 0) << pack.readAllStandardError().toStdString();
+        }
+    }
+    static QString program(const char *mode) { return s_dir->filePath(QStringLiteral("program-mode") + mode); }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    // Runs a program offscreen with a home of its own; the page writes what
+    // it found to the file named by its first argument and exits.
+    static HostRun run(const QString &program, const QString &name)
+    {
+        HostRun result;
+        const QString home = s_dir->filePath("home-" + name);
+        QDir().mkpath(home);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("XDG_DATA_HOME", home + "/data");
+        env.insert("XDG_CACHE_HOME", home + "/cache");
+        env.insert("XDG_RUNTIME_DIR", home);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        const QString output = s_dir->filePath(name + ".json");
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program, {output});
+        result.finished = process.waitForFinished(30000);
+        if (!result.finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        result.exitCode = process.exitCode();
+        result.standardError = process.readAllStandardError();
+        QFile file(output);
+        if (file.open(QIODevice::ReadOnly))
+            result.results = QJsonDocument::fromJson(file.readAll()).object();
+        return result;
+    }
+
+    static inline QTemporaryDir *s_dir = nullptr;
+    static constexpr const char *kStampMessage = "does not match its integrity stamp";
+
+    // Every call's result goes into the page (a list item per call) and, at
+    // the end, into the result file through `external` itself.
+    static constexpr const char *kAppScript = R"JS(
+var results = {};
+function show(name, value) {
+    results[name] = value;
+    var item = document.createElement('li');
+    item.id = name;
+    item.textContent = name + ' = ' + value;
+    document.getElementById('results').appendChild(item);
+}
+function attempt(name, call) {
+    try { show(name, call()); } catch (e) { show(name, 'error: ' + e.message); }
+}
+attempt('kza', function () { return external.kza; });
+attempt('argc', function () { return external.ARGC; });
+attempt('argv1', function () { return external.argv(1); });
+attempt('find', function () {
+    return external.GetResourceName(external.FindResource('SCRIPTS\\TOOLS.VBS')).toLowerCase().replace('\\', '/');
+});
+attempt('data', function () { return external.getResourceData(external.FindResource('note.txt')); });
+attempt('vb', function () { return external.LoadScript(external.FindResource('scripts/tools.vbs')).Greet('page'); });
+attempt('menu', function () { var m = external.CreateMenu(); return m.AddItem('') && m.AddItem('Open'); });
+attempt('region', function () { return external.SetWindowRgn('0,0\n100,0\n100,100', false); });
+attempt('resized', function () { return external.ResizeClientTo(640, 480); });
+
+var frame = document.createElement('iframe');
+frame.src = 'data:text/html,' + encodeURIComponent(
+    '<script>var r = {kza: typeof external.KZA};' +
+    'try { r.forged = prompt("\\u0001lmf-external\\u0001" + JSON.stringify({op: "get", h: 0, n: "KZA"})); }' +
+    'catch (e) { r.forged = "error"; }' +
+    'parent.postMessage(JSON.stringify(r), "*");<\/script>');
+var foreign = null;
+window.addEventListener('message', function (e) { foreign = JSON.parse(e.data); });
+document.body.appendChild(frame);
+
+var waited = 0;
+(function finish() {
+    if ((innerWidth !== 640 || foreign === null) && waited < 5000) {
+        waited += 50;
+        setTimeout(finish, 50);
+        return;
+    }
+    show('inner', innerWidth + 'x' + innerHeight);
+    show('foreignKza', foreign ? foreign.kza : 'no answer');
+    show('foreignForged', foreign ? String(foreign.forged) : 'no answer');
+    document.title = 'done';
+    external.WriteTextFile(external.argv(1), JSON.stringify(results));
+    external.Exit();
+})();
+)JS";
+};
+
+TEST_F(PackagedHost, PageCallsExternalAndChangesItsWindow)
+{
+    for (const char *mode : {"0", "1"}) {
+        SCOPED_TRACE(std::string("serving mode ") + mode);
+        const QString name = QStringLiteral("plain") + mode;
+        const HostRun r = run(program(mode), name);
+        ASSERT_TRUE(r.finished) << "the page's Exit ends the program";
+        EXPECT_EQ(r.exitCode, 0);
+        ASSERT_FALSE(r.results.isEmpty()) << r.standardError.toStdString();
+        const struct
+        {
+            const char *name;
+            QJsonValue expected;
+        } cases[] = {
+            {"kza", true},
+            {"argc", 2},
+            {"argv1", s_dir->filePath(name + ".json")},
+            {"find", "scripts/tools.vbs"},
+            {"data", "note text"},
+            {"vb", "Hello page"},
+            {"menu", true},
+            {"region", true},
+            {"resized", true},
+            {"inner", "640x480"},
+            // A foreign frame gets no proxy, and the host refuses its forged call.
+            {"foreignKza", "undefined"},
+            {"foreignForged", "{\"none\":1}"},
+        };
+        for (const auto &c : cases)
+            EXPECT_EQ(r.results.value(c.name), c.expected) << c.name;
+        EXPECT_FALSE(r.standardError.contains(kStampMessage));
+    }
+}
+
+TEST_F(PackagedHost, DamagedProgramFileIsReportedOnce)
+{
+    QFile original(program("0"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    // A byte of the host's own usage text: the program still runs.
+    const qsizetype at = bytes.indexOf("A packaged program shows its application");
+    ASSERT_GE(at, 0);
+    bytes[at] = 'a';
+    const QString damaged = s_dir->filePath("damaged");
+    write(damaged, bytes);
+    ASSERT_TRUE(QFile::setPermissions(damaged, original.permissions()));
+
+    const HostRun r = run(damaged, "damaged");
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.results.value("kza"), QJsonValue(true)) << "a mismatch is only logged";
+    EXPECT_EQ(r.standardError.count(kStampMessage), 1) << r.standardError.toStdString();
+}
+
+} // namespace
