@@ -242,7 +242,10 @@ void EditorForm::startUp(const QString &commandLine)
         populateButtonLibraryMenu();
         unpopulateSelectMenu();
         const QString path = QString(commandLine).trimmed().remove(QLatin1Char('"'));
-        if (!path.isEmpty()) {
+        // The file is read and checked whole before the page is touched: a
+        // broken one leaves a New Project and one message, not half a page.
+        const ProjectReadResult check = path.isEmpty() ? ProjectReadResult() : m_projectFiles->checkProjectFile(path);
+        if (!path.isEmpty() && check.ok()) {
             clearEditor();
             setWindowTitle(kCaption);
             m_state.markSaved();
@@ -255,6 +258,10 @@ void EditorForm::startUp(const QString &commandLine)
                 m_state.projectPath.clear(); // a later Save must not overwrite the file with a partial page
         } else {
             newProject();
+            if (!check.ok()) {
+                printout(check.message());
+                m_dialogs->showMessage(check.message());
+            }
         }
         m_browser->waitUntilReady();
         setFrameControlsLocked(false);
@@ -521,7 +528,8 @@ void EditorForm::applyGridColour(int index)
 {
     m_browser->document().element(elementIds::grid).setStyle(
         QStringLiteral("backgroundImage"),
-        QStringLiteral("url(%1/images/%2)").arg(m_programFolder, QLatin1String(kGridImages[index])));
+        QStringLiteral("url(%1/images/%2)")
+            .arg(htmlStrings::programFolderUrl(m_programFolder), QLatin1String(kGridImages[index])));
     for (int i = 0; i < m_gridColourItems.size(); ++i)
         m_gridColourItems.at(i)->setChecked(i == index);
 }

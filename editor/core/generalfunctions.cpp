@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringConverter>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -450,15 +451,23 @@ QString folderOfPath(const QString &path)
     return folder;
 }
 
-QString fileNameFromUrl(const QString &text)
+QString imageFilePath(const QString &text)
 {
-    if (text.isEmpty())
-        return QString();
     QString path = text;
     if (path.startsWith(QLatin1String("url("), Qt::CaseInsensitive)) {
         path = path.mid(4);
         path.chop(1);
     }
+    if (path.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
+        return QUrl(path).toLocalFile();
+    return path;
+}
+
+QString fileNameFromUrl(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    const QString path = imageFilePath(text);
     return path.mid(lastSeparator(path) + 1);
 }
 

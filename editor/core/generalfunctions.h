@@ -73,8 +73,15 @@ int twipsToPixelsY(int twips);
 QString folderOfPath(const QString &path);
 
 // The file name of a path, or of an image reference "url(path)" (the prefix in
-// any letter case; the last character is dropped as the closing bracket).
+// any letter case; the last character is dropped as the closing bracket). A
+// "file://" URL gives its decoded name.
 QString fileNameFromUrl(const QString &text);
+
+// The local file an image reference names: "url(...)" unwrapped as
+// fileNameFromUrl does, and a "file://" URL (the form the program folder's
+// own images take in the page) decoded into its path; any other text is
+// taken as a path already.
+QString imageFilePath(const QString &text);
 
 // The file name up to its first ".": "C:\Work\My.Site.tpr" → "My".
 QString baseName(const QString &path);

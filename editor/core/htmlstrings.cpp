@@ -2,6 +2,8 @@
 
 #include "templatemodel.h"
 
+#include <QUrl>
+
 namespace lmf::editor::htmlStrings {
 
 namespace {
@@ -224,14 +226,33 @@ QString buildFrameMarkup(const FrameValues &v)
     return m;
 }
 
+QString programFolderUrl(const QString &programFolder)
+{
+    QString url = QUrl::fromLocalFile(programFolder).toString(QUrl::FullyEncoded);
+    if (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+namespace {
+
+// A library folder's name is one path segment of the URL.
+QString urlSegment(const QString &name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+} // namespace
+
 QString buttonImagePath(const QString &programFolder, const QString &library, const QString &file)
 {
-    return programFolder + QStringLiteral("/images/buttons/") + library + QLatin1Char('/') + file;
+    return programFolderUrl(programFolder) + QStringLiteral("/images/buttons/") + urlSegment(library) + QLatin1Char('/')
+           + file;
 }
 
 QString dummyImagePath(const QString &programFolder, const QString &file)
 {
-    return programFolder + QStringLiteral("/images/dummy_images/") + file;
+    return programFolderUrl(programFolder) + QStringLiteral("/images/dummy_images/") + file;
 }
 
 QString viewerToolbar(const QString &programFolder, const QString &library)

@@ -9,8 +9,9 @@
 //
 // Every content builder takes the program folder P (no trailing separator)
 // and the button library L, also those that do not depend on the library, so
-// callers can treat them alike. Image sources are P + "/images/buttons/" + L +
-// "/" + file, or P + "/images/dummy_images/" + file.
+// callers can treat them alike. Image sources are the file URL of P (see
+// programFolderUrl) + "/images/buttons/" + L + "/" + file, or + 
+// "/images/dummy_images/" + file.
 namespace lmf::editor::htmlStrings {
 
 // The values of one frame, in the builder's order. Numbers are pixels without
@@ -94,9 +95,15 @@ QString planImage(const QString &programFolder, const QString &library);
 // " - Lorem ipsum ..." (begins with a space and a hyphen).
 QString sampleText();
 
-// P + "/images/buttons/" + L + "/" + file.
+// The program folder as an escaped "file://" URL without a trailing "/".
+// Folders may hold "#", "?", "%" or spaces, which a bare path in a src or
+// url() would turn into a fragment, a query or an escape; the project writer
+// and the export read such URLs back as paths (generalFunctions::imageFilePath).
+QString programFolderUrl(const QString &programFolder);
+
+// programFolderUrl(P) + "/images/buttons/" + L (escaped) + "/" + file.
 QString buttonImagePath(const QString &programFolder, const QString &library, const QString &file);
-// P + "/images/dummy_images/" + file.
+// programFolderUrl(P) + "/images/dummy_images/" + file.
 QString dummyImagePath(const QString &programFolder, const QString &file);
 
 // --- Content rules -----------------------------------------------------------

@@ -92,11 +92,6 @@ QString ExportDialog::templateName() const
     return m_templateNameField->text();
 }
 
-void ExportDialog::setTemplateName(const QString &name)
-{
-    m_templateNameField->setText(name);
-}
-
 void ExportDialog::setFolder(const QString &folder)
 {
     QString path = QDir::cleanPath(QDir::fromNativeSeparators(folder));

@@ -30,7 +30,6 @@ public:
     bool cancelled() const { return m_cancelled; }
 
     QString templateName() const;
-    void setTemplateName(const QString &name);
     // The folder list's folder.
     QString folder() const { return m_folder; }
     // Shows `folder` in the folder list and its volume in the drive list; a

@@ -109,9 +109,7 @@ QString thumbnailSource(const QString &programFolder)
 
 QString imageSourcePath(const QString &backgroundImage)
 {
-    if (backgroundImage.startsWith(QLatin1String("url("), Qt::CaseInsensitive))
-        return backgroundImage.mid(4).chopped(backgroundImage.size() > 4 ? 1 : 0);
-    return backgroundImage;
+    return generalFunctions::imageFilePath(backgroundImage);
 }
 
 QList<PackageFile> packagePlan(const QString &packageFolder, const QString &name,

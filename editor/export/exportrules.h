@@ -63,8 +63,8 @@ struct PackageFile {
 QString buttonLibraryFolder(const QString &programFolder, const QString &buttonLibrary);
 // The preview thumbnail in the program folder: Images/thmb-template.jpg.
 QString thumbnailSource(const QString &programFolder);
-// The file an image reference names: "url(path)" gives path, anything else
-// is taken as it is.
+// The file an image reference names: "url(path)" gives path, a "file://" URL
+// its decoded path, anything else is taken as it is.
 QString imageSourcePath(const QString &backgroundImage);
 
 // The package of template `name` in `packageFolder`: the descriptor,

@@ -1,5 +1,6 @@
 #include "editorpage.h"
 
+#include "htmlstrings.h"
 #include "webbrowser.h"
 
 #include <QFile>
@@ -18,12 +19,12 @@ QString block(const QString &id, const QString &handlerName, const QString &hand
         .arg(id, handlerName, handler, style, content);
 }
 
-QString handleImage(const QString &programFolder, const QString &file, const QString &status,
+QString handleImage(const QString &folderUrl, const QString &file, const QString &status,
                     const QString &id)
 {
     return QStringLiteral("<img src='%1/images/%2' onMouseDown=\"window.status ='%3'\" id='%4' "
                           "style='position:absolute;top:-1px;left:-1px;'>")
-        .arg(programFolder, file, status, id);
+        .arg(htmlStrings::attributeValue(folderUrl), file, status, id);
 }
 
 } // namespace
@@ -47,7 +48,9 @@ QString editorPageScript()
 
 QString editorPageText(const QString &programFolder, int width, int height)
 {
-    const QString P = programFolder;
+    // Image sources take the folder as an escaped URL: a path holding "#",
+    // "?" or "%" would lose its images otherwise.
+    const QString P = htmlStrings::programFolderUrl(programFolder);
     const QString toBody = QStringLiteral("selectNone();window.status='bodyId'");
 
     QString head;
@@ -72,10 +75,12 @@ QString editorPageText(const QString &programFolder, int width, int height)
                                  "border:1px solid #666666;z-index:0;"),
                   QString()) + crlf;
     body += block(QStringLiteral("grid"), QStringLiteral("onClick"), toBody,
-                  QStringLiteral("background-image:url(%1/images/grid.gif);margin:0px;padding:0px;"
+                  QStringLiteral("background-image:%1;margin:0px;padding:0px;"
                                  "position:absolute;left:0px;top:0px;width:%2px;height:%3px;"
                                  "border:1px none #999999;z-index:0;")
-                      .arg(P).arg(width).arg(height),
+                      .arg(htmlStrings::attributeValue(htmlStrings::cssUrlReference(P + QStringLiteral("/images/grid.gif"))))
+                      .arg(width)
+                      .arg(height),
                   QString()) + crlf;
     body += block(QStringLiteral("workArea"), QStringLiteral("onClick"), toBody,
                   QStringLiteral("font-family:Arial;font-size:10px;color:#cc0000;padding:5px;position:absolute;"

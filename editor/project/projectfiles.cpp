@@ -169,6 +169,8 @@ bool ProjectFiles::saveProjectFile(const QString &path)
                 image.remove(QStringLiteral("url("));
                 image.chop(1);
             }
+            // The program folder's own images are in the page as file URLs.
+            image = gf::imageFilePath(image);
             if (!image.isEmpty()) {
                 const QString fileName = gf::fileNameFromUrl(image);
                 // A path with "..\" steps or an absolute one could name any

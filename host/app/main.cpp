@@ -4,6 +4,7 @@
 #include "kzapschemehandler.h"
 #include "qtdialogservice.h"
 #include "resourceblock.h"
+#include "sitewindowdialogs.h"
 #include "windowexternals.h"
 
 #include <QApplication>
@@ -58,9 +59,11 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(lmf::host::programIcon(hasBlock ? &block : nullptr));
 
     lmf::dialogs::QtDialogService dialogs(nullptr);
+    // Script engines' and window-less objects' dialogs belong to the site window.
+    lmf::host::SiteWindowDialogs siteDialogs;
     lmf::host::HostApplication host(dialogs, QWebEngineProfile::defaultProfile());
     // Every window gets its `external`, whose message boxes its window owns.
-    lmf::host::installHostExternals(host, hasBlock ? &block : nullptr, &dialogs, [](QWidget *window) {
+    lmf::host::installHostExternals(host, hasBlock ? &block : nullptr, &siteDialogs, [](QWidget *window) {
         return std::make_unique<lmf::dialogs::QtDialogService>(window);
     });
     int code = host.start(hasBlock ? &block : nullptr);

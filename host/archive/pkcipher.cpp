@@ -26,12 +26,6 @@ PkCipher::PkCipher(const ArchiveKey &key)
         updateKeys(byte);
 }
 
-std::uint8_t PkCipher::keystreamByte() const
-{
-    const std::uint32_t temp = (m_key2 | 2u) & 0xffffu;
-    return static_cast<std::uint8_t>((temp * (temp ^ 1u)) >> 8);
-}
-
 void PkCipher::updateKeys(std::uint8_t plain)
 {
     const z_crc_t *table = crcTable();

@@ -18,7 +18,6 @@ public:
     void decipher(std::uint8_t *bytes, std::size_t count);
     void encipher(std::uint8_t *bytes, std::size_t count);
 
-    std::uint8_t keystreamByte() const;
     void updateKeys(std::uint8_t plain);
 
 private:

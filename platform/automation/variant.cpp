@@ -588,13 +588,6 @@ VariantArray VariantArray::fromList(std::vector<Variant> items)
     return a;
 }
 
-Result<int32_t> VariantArray::lowerBound(int dim) const
-{
-    if (dim < 0 || dim >= dimensions())
-        return Error::vb(err::SubscriptOutOfRange);
-    return m_bounds[size_t(dim)].lower;
-}
-
 Result<int32_t> VariantArray::upperBound(int dim) const
 {
     if (dim < 0 || dim >= dimensions())

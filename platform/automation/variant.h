@@ -170,7 +170,6 @@ public:
     int dimensions() const { return int(m_bounds.size()); }
     const std::vector<Bound> &bounds() const { return m_bounds; }
     // dim is 0-based; out of range gives SubscriptOutOfRange.
-    Result<int32_t> lowerBound(int dim) const;
     Result<int32_t> upperBound(int dim) const;
 
     size_t size() const { return m_elements.size(); }

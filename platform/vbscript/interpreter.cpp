@@ -928,29 +928,6 @@ bool Interpreter::call(const QString &name, const std::vector<Value> &args, Valu
     return false;
 }
 
-bool Interpreter::hasGlobal(const QString &name) const
-{
-    return m_globalIndex.contains(name.toLower());
-}
-
-bool Interpreter::getGlobal(const QString &name, Value &out) const
-{
-    auto it = m_globalIndex.find(name.toLower());
-    if (it == m_globalIndex.end())
-        return false;
-    out = m_globals[size_t(*it)];
-    return true;
-}
-
-bool Interpreter::setGlobal(const QString &name, const Value &value)
-{
-    auto it = m_globalIndex.find(name.toLower());
-    if (it == m_globalIndex.end() || m_globalConst[size_t(*it)])
-        return false;
-    m_globals[size_t(*it)] = value;
-    return true;
-}
-
 int Interpreter::globalMemberId(const QString &name)
 {
     const QString lname = name.toLower();

@@ -81,9 +81,6 @@ public:
     bool hasProcedure(const QString &name) const;
     // Calls a global Sub or Function by name; false with lastError() on failure.
     bool call(const QString &name, const std::vector<Value> &args, Value *result = nullptr);
-    bool hasGlobal(const QString &name) const;
-    bool getGlobal(const QString &name, Value &out) const;
-    bool setGlobal(const QString &name, const Value &value);
     // Global functions and variables as an object (dispatch style).
     Object *globalObject();
 

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -193,7 +194,7 @@ TEST_F(EditorFormTest, PageSizesSetTheOutlineAndTheGuide)
 TEST_F(EditorFormTest, GridColourGridAndGuidesToggle)
 {
     form.action(QStringLiteral("gridColorWhite"))->trigger();
-    EXPECT_EQ(style(QStringLiteral("grid"), "backgroundImage"), "url(" + folder.path() + "/images/gridWhite.gif)");
+    EXPECT_EQ(style(QStringLiteral("grid"), "backgroundImage"), "url(file://" + folder.path() + "/images/gridWhite.gif)");
     EXPECT_FALSE(form.action(QStringLiteral("gridColorGrey"))->isChecked());
     EXPECT_TRUE(form.action(QStringLiteral("gridColorWhite"))->isChecked());
 
@@ -435,17 +436,58 @@ TEST(EditorFormStartUp, AQuotedCommandLineOpensThatProject)
     EXPECT_EQ(form.selectMenu()->actions().size(), 25);
 }
 
-TEST(EditorFormStartUp, AMissingProjectLeavesAUsableEditor)
+// A file given on the command line is checked whole before the page is
+// touched: a missing or broken one leaves one message and a New Project.
+TEST(EditorFormStartUp, AMissingOrBrokenProjectLeavesOneMessageAndANewProject)
 {
-    ProgramFolder folder;
-    dialogs::ScriptedDialogService dialogs;
-    EditorForm form(folder.path(), &dialogs);
-    form.startUp(QStringLiteral("/no/such/project.tpr"));
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages().first().contains(QLatin1String("/no/such/project.tpr")));
-    EXPECT_TRUE(form.state().projectPath.isEmpty());
-    form.insertNewFrame(); // the page still works
-    EXPECT_EQ(form.selectMenu()->actions().first()->text(), "User Defined Frame 9");
+    QTemporaryDir work;
+    const QString damaged = copyProject(work.path(), QStringLiteral("damaged.tpr"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        lines[6] = "frame#Client_Branding,broken\r";
+        file.resize(0);
+        file.write(lines.join('\n'));
+    }
+    const QString cut = copyProject(work.path(), QStringLiteral("cut.tpr"));
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        file.resize(0);
+        file.write(bytes.left(bytes.size() / 2));
+    }
+    const QString empty = QDir(work.path()).filePath(QStringLiteral("empty.tpr"));
+    QFile(empty).open(QIODevice::WriteOnly);
+
+    const struct {
+        QString path;
+        const char *says;
+    } rows[] = {
+        {QStringLiteral("/no/such/project.tpr"), ""},
+        {damaged, "Line 7"},
+        {cut, "incomplete"},
+        {empty, "empty"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        ProgramFolder folder;
+        dialogs::ScriptedDialogService dialogs;
+        EditorForm form(folder.path(), &dialogs);
+        form.startUp(row.path);
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages().first().contains(row.path));
+        EXPECT_TRUE(dialogs.messages().first().contains(QLatin1String(row.says))) << dialogs.messages().first().toStdString();
+        // The whole default project, not the frames before the damage.
+        EXPECT_TRUE(form.state().projectPath.isEmpty());
+        EXPECT_EQ(form.windowTitle(), "Lumaform Template Editor");
+        EXPECT_FALSE(form.state().hasUnsavedChanges());
+        EXPECT_EQ(form.selectMenu()->actions().size(), 25);
+        EXPECT_TRUE(form.browser().document().hasExactId(QStringLiteral("frame#Floorplan")));
+        form.insertNewFrame(); // the page still works
+        EXPECT_TRUE(form.browser().document().hasExactId(QStringLiteral("frame#User_Defined_Frame_9")));
+    }
 }
 
 TEST_F(EditorFormTest, KeysInThePageMoveTheSelectedFrame)
@@ -976,4 +1018,112 @@ TEST(EditorFormPanels, PanelsStayOnTheScreenBesideAMaximisedWindow)
             << panel->frameGeometry().height();
     }
     EXPECT_EQ(frame->width(), text->width());
+}
+
+namespace {
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir())
+            copyTree(entry.filePath(), target);
+        else
+            ASSERT_TRUE(QFile::copy(entry.filePath(), target)) << target.toStdString();
+    }
+}
+
+// Loads every image source and background of the page afresh and reports
+// "loaded/total failed-urls" once all have answered.
+const char kImageProbe[] = R"js((function () {
+    var urls = [];
+    for (var i = 0; i < document.images.length; ++i)
+        urls.push(document.images[i].src);
+    var all = document.querySelectorAll('*');
+    for (var j = 0; j < all.length; ++j) {
+        var m = /url\("?(.*?)"?\)/.exec(getComputedStyle(all[j]).backgroundImage);
+        if (m)
+            urls.push(m[1]);
+    }
+    window.__imageProbe = {total: urls.length, loaded: 0, failed: []};
+    urls.forEach(function (u) {
+        var image = new Image();
+        image.onload = function () {
+            if (image.naturalWidth > 0) window.__imageProbe.loaded++; else window.__imageProbe.failed.push(u);
+        };
+        image.onerror = function () { window.__imageProbe.failed.push(u); };
+        image.src = u;
+    });
+    return urls.length;
+})())js";
+
+} // namespace
+
+// A program folder whose path holds characters that mean something in a URL
+// still shows every image, and a project saved from it is the same file as
+// one saved from an ordinary folder, also after a reopen.
+TEST(EditorFormProgramFolder, AFolderWithUrlCharactersShowsEveryImageAndSavesTheSameFile)
+{
+    QTemporaryDir base;
+    const QString resources = QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources");
+    QMap<QString, QByteArray> saved;
+    for (const QString &name : {QStringLiteral("plain"), QStringLiteral("it's #1 ?50%")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString program = base.filePath(name);
+        copyTree(resources + QStringLiteral("/images"), program + QStringLiteral("/images"));
+        copyTree(resources + QStringLiteral("/default"), program + QStringLiteral("/default"));
+        dialogs::ScriptedDialogService dialogs;
+        EditorForm form(program, &dialogs);
+        form.show();
+        form.startUp(QString());
+        ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().first().toStdString();
+        browser::Document &doc = form.browser().document();
+
+        // Every <img> of the page, the grid's and the frames' backgrounds.
+        const int total = doc.evaluateInPage(QString::fromLatin1(kImageProbe)).toInt();
+        EXPECT_GT(total, 30);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return doc.evaluateInPage(QStringLiteral("__imageProbe.loaded + __imageProbe.failed.length")).toInt() == total;
+        }, 10000));
+        EXPECT_EQ(doc.evaluateInPage(QStringLiteral("__imageProbe.failed.join(' ')")).toString(), QString());
+        EXPECT_EQ(doc.evaluateInPage(QStringLiteral("__imageProbe.loaded")).toInt(), total);
+        EXPECT_EQ(doc.evaluateInPage(QStringLiteral(
+                                         "Array.prototype.filter.call(document.images, function (i) {"
+                                         " return !(i.complete && i.naturalWidth > 0); }).length"))
+                      .toInt(),
+                  0);
+
+        // A frame given the viewer's look takes a program-folder image, which
+        // the writer copies and records by its plain name.
+        const QString viewerImage = doc.element(QStringLiteral("frame#Viewer")).style(QStringLiteral("backgroundImage"));
+        ASSERT_TRUE(viewerImage.startsWith(QLatin1String("url("))) << viewerImage.toStdString();
+        doc.element(QStringLiteral("frame#Floorplan")).setStyle(QStringLiteral("backgroundImage"), viewerImage);
+
+        QTemporaryDir work;
+        const QString first = QDir(work.path()).filePath(QStringLiteral("tour.tpr"));
+        dialogs.queuePath(first);
+        form.saveProject();
+        ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().first().toStdString();
+        QFile firstFile(first);
+        ASSERT_TRUE(firstFile.open(QIODevice::ReadOnly));
+        const QByteArray bytes = firstFile.readAll();
+        // The stored form of "tour_images\image.jpg".
+        EXPECT_TRUE(bytes.contains(",tour%95images%92image%46jpg,")) << bytes.toStdString();
+        EXPECT_TRUE(QFileInfo(work.filePath(QStringLiteral("tour_images/image.jpg"))).size() > 0);
+        saved.insert(name, bytes);
+
+        // Reopened and saved again: the same bytes.
+        dialogs.queuePath(first);
+        form.openProject();
+        ASSERT_EQ(form.state().projectPath, first);
+        const QString second = QDir(work.path()).filePath(QStringLiteral("again.tpr"));
+        dialogs.queuePath(second);
+        form.saveProjectAs();
+        QFile secondFile(second);
+        ASSERT_TRUE(secondFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(secondFile.readAll().toStdString(), QByteArray(bytes).replace("tour%95images", "again%95images").toStdString());
+    }
+    EXPECT_EQ(saved.value(QStringLiteral("plain")).toStdString(), saved.value(QStringLiteral("it's #1 ?50%")).toStdString());
 }

@@ -136,6 +136,7 @@ TEST(Paths, FileNameFromImageReference)
         {"url(C:\\Work\\images\\logo.gif)", "logo.gif"},
         {"URL(/w/images/logo.gif)", "logo.gif"},
         {"url(logo.gif)", "logo.gif"},
+        {"url(file:///tmp/it's%20%231/images/logo%20%231.gif)", "logo #1.gif"},
         {"url()", ""},
         {"url(", ""},
     };

@@ -1,7 +1,9 @@
+#include "generalfunctions.h"
 #include "htmlstrings.h"
 #include "qstringprinter.h"
 #include "templatemodel.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -52,12 +54,12 @@ QList<Image> imagesOf(const QString &content)
 
 QString button(const char *file)
 {
-    return P + QStringLiteral("/images/buttons/") + L + QLatin1Char('/') + QString::fromLatin1(file);
+    return QStringLiteral("file://") + P + QStringLiteral("/images/buttons/") + L + QLatin1Char('/') + QString::fromLatin1(file);
 }
 
 QString dummy(const char *file)
 {
-    return P + QStringLiteral("/images/dummy_images/") + QString::fromLatin1(file);
+    return QStringLiteral("file://") + P + QStringLiteral("/images/dummy_images/") + QString::fromLatin1(file);
 }
 
 } // namespace
@@ -251,9 +253,38 @@ TEST(DefaultContents, ProgramFolderWithQuotesAndSpacesStaysInsideItsAttribute)
 {
     const QString folder = QStringLiteral("/home/o'neil/R&D apps");
     const QString toolbar = viewerToolbar(folder, L);
-    EXPECT_TRUE(toolbar.contains(QStringLiteral("<img src='/home/o&#39;neil/R&amp;D apps/images/buttons/black_glass/button_sound.gif'")));
-    EXPECT_TRUE(toolbar.contains(QStringLiteral("url(\"/home/o&#39;neil/R&amp;D apps/images/buttons/black_glass/button_background.gif\")")));
+    EXPECT_TRUE(toolbar.contains(QStringLiteral("<img src='file:///home/o&#39;neil/R&amp;D%20apps/images/buttons/black_glass/button_sound.gif'")));
+    EXPECT_TRUE(toolbar.contains(QStringLiteral("url(\"file:///home/o&#39;neil/R&amp;D%20apps/images/buttons/black_glass/button_background.gif\")")));
     EXPECT_FALSE(toolbar.contains(QStringLiteral("o'neil")));
+}
+
+// Characters that a bare path would turn into a fragment, a query or an
+// escape are escaped; the image paths read back to the real files.
+TEST(DefaultContents, ProgramFolderBecomesAnEscapedUrlThatReadsBackAsItsPath)
+{
+    const struct {
+        const char *folder;
+        const char *url;
+    } rows[] = {
+        {"/opt/lmf", "file:///opt/lmf"},
+        {"/opt/lmf/", "file:///opt/lmf"},
+        {"/tmp/it's #1 ?50%", "file:///tmp/it's%20%231%20%3F50%25"},
+        {"/tmp/a%20b", "file:///tmp/a%2520b"},
+        {"/home/zoë/tours", "file:///home/zo%C3%AB/tours"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.folder);
+        const QString folder = QString::fromUtf8(row.folder);
+        EXPECT_EQ(programFolderUrl(folder), QString::fromUtf8(row.url));
+        const QString image = dummyImagePath(folder, QStringLiteral("image.jpg"));
+        EXPECT_EQ(image, QString::fromUtf8(row.url) + QStringLiteral("/images/dummy_images/image.jpg"));
+        const QString real = QDir::cleanPath(folder) + QStringLiteral("/images/dummy_images/image.jpg");
+        EXPECT_EQ(generalFunctions::imageFilePath(image), real);
+        EXPECT_EQ(generalFunctions::imageFilePath(QStringLiteral("url(") + image + QLatin1Char(')')), real);
+    }
+    // A library folder's name is one escaped segment.
+    EXPECT_EQ(buttonImagePath(QStringLiteral("/opt/lmf"), QStringLiteral("my #2"), QStringLiteral("b.gif")),
+              QStringLiteral("file:///opt/lmf/images/buttons/my%20%232/b.gif"));
 }
 
 TEST(ContentRules, CurrentAndLegacyRules)

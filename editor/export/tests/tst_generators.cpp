@@ -1,8 +1,13 @@
 #include "exporterror.h"
 #include "exportfunctions.h"
 #include "goldenfiles.h"
+#include "packagewriter.h"
+#include "scripteddialogservice.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJSEngine>
 #include <QRegularExpression>
 
@@ -141,8 +146,34 @@ TEST(Generators, TwoExportsUnderOneNameDifferOnlyInTheViewerSize)
         const bool sizeLine = i == 4 || i == 5; // lines 5 and 6
         EXPECT_EQ(first[i] != second[i], sizeLine) << "line " << i + 1;
     }
-    // The script class reads nothing from the document.
-    EXPECT_EQ(templateScript(QStringLiteral("Harbour"), kHost), templateScript(QStringLiteral("Harbour"), kHost));
+    // The script class reads nothing from the document: packages written for
+    // the two documents hold the same script class, the sample's.
+    QTemporaryDir work;
+    lmf::dialogs::ScriptedDialogService dialogs;
+    dialogs.setMainVal(lmf::dialogs::OverwriteNoToAll); // no image copies are asked about
+    QStringList scripts;
+    ASSERT_TRUE(QDir().mkpath(work.filePath(QStringLiteral("program/images/buttons/black_glass"))));
+    for (const QString &width : {QStringLiteral("552px"), QStringLiteral("828px")}) {
+        const QString folder = work.filePath(width);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QStringList console;
+        PackageWriter writer(dialogs, [&](const QString &line) { console.append(line); },
+                             work.filePath(QStringLiteral("program")), ExportSettings());
+        QList<ElementRecord> records = loadRecords(QStringLiteral("sample/document.json"));
+        for (ElementRecord &record : records) {
+            if (record.id == QLatin1String("frame#Viewer"))
+                record.width = width;
+        }
+        writer.write(folder, QStringLiteral("Harbour"), QStringLiteral("black_glass"), [&] { return records; });
+        QFile script(folder + QStringLiteral("/Harbour/Harbour.js"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly))
+            << script.fileName().toStdString() << ": " << console.join(' ').toStdString();
+        scripts.append(QString::fromLatin1(script.readAll()));
+    }
+    EXPECT_EQ(scripts.at(0), scripts.at(1));
+    expectGolden(scripts.at(0), QStringLiteral("sample/Harbour.js"));
+    for (const char *size : {"552", "828", "288"})
+        EXPECT_FALSE(scripts.at(0).contains(QLatin1String(size))) << size;
 }
 
 TEST(Generators, ScriptNamesTheTemplate)

@@ -23,15 +23,15 @@ TEST(EditorPageText, HasTheExactPieces)
         "</script>\r\n</head>\r\n<body id='bodyId'>\r\n",
         "<div id='pageSize' onClick=\"selectNone();window.status='bodyId'\" style='padding:0px;position:absolute;"
         "left:0px;top:0px;width:800px;height:600px;border:1px solid #666666;z-index:0;'></div>\r\n",
-        "<div id='grid' onClick=\"selectNone();window.status='bodyId'\" style='background-image:url(/opt/lmf/images/grid.gif);"
+        "<div id='grid' onClick=\"selectNone();window.status='bodyId'\" style='background-image:url(file:///opt/lmf/images/grid.gif);"
         "margin:0px;padding:0px;position:absolute;left:0px;top:0px;width:979px;height:679px;border:1px none #999999;z-index:0;'></div>\r\n",
         "<div id='workArea' onClick=\"selectNone();window.status='bodyId'\" style='font-family:Arial;font-size:10px;color:#cc0000;"
         "padding:5px;position:absolute;left:0px;top:0px;width:760px;height:420px;border: 1px dashed #cc0000;z-index:0;'>Visible Area</div>\r\n",
         "<div id='editFrame' onMouseDown=\" ;window.status='recordPosition';window.status='';\" "
         "style='border:1px dashed #cccccc;visibility:hidden;z-index:100'>\r\n",
-        "<img src='/opt/lmf/images/ico_move.gif' onMouseDown=\"window.status ='recordPosition'\" id='moveIcon' style='position:absolute;top:-1px;left:-1px;'>\r\n",
-        "<img src='/opt/lmf/images/ico_scaley.gif' onMouseDown=\"window.status ='recordScale'\" id='yScaleIcon' style='position:absolute;top:-1px;left:-1px;'>\r\n",
-        "<img src='/opt/lmf/images/ico_scalex.gif' onMouseDown=\"window.status ='recordScale'\" id='xScaleIcon' style='position:absolute;top:-1px;left:-1px;'>\r\n",
+        "<img src='file:///opt/lmf/images/ico_move.gif' onMouseDown=\"window.status ='recordPosition'\" id='moveIcon' style='position:absolute;top:-1px;left:-1px;'>\r\n",
+        "<img src='file:///opt/lmf/images/ico_scaley.gif' onMouseDown=\"window.status ='recordScale'\" id='yScaleIcon' style='position:absolute;top:-1px;left:-1px;'>\r\n",
+        "<img src='file:///opt/lmf/images/ico_scalex.gif' onMouseDown=\"window.status ='recordScale'\" id='xScaleIcon' style='position:absolute;top:-1px;left:-1px;'>\r\n",
         "</div>\r\n</body>\r\n</html>",
     };
     qsizetype from = 0;

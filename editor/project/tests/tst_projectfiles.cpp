@@ -2,6 +2,7 @@
 #include "projectfixture.h"
 
 #include <QImage>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -209,7 +210,7 @@ TEST_F(ProjectFilesTest, ButtonsLineSetsTheLibrary)
         ASSERT_TRUE(files.loadProjectFile(writeLines("buttons.tpr", lines)).ok());
         EXPECT_EQ(state.buttonLibrary, row.library);
         // The button frames were rebuilt for it.
-        EXPECT_TRUE(doc().element("frame#Thumbnails_Frame").innerHTML().contains("/images/buttons/" + row.library + "/"));
+        EXPECT_TRUE(doc().element("frame#Thumbnails_Frame").innerHTML().contains("/images/buttons/" + QUrl::toPercentEncoding(row.library) + "/"));
     }
 }
 

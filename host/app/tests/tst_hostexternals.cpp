@@ -7,6 +7,7 @@
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
 #include "scripteddialogservice.h"
+#include "sitewindowdialogs.h"
 #include "windowexternals.h"
 
 #include "archivetestutil.h"
@@ -15,6 +16,8 @@
 #include "menuex.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -159,6 +162,27 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
         ASSERT_TRUE(waitFor([&] { return !evaluate(w, "window.r").isNull(); }));
         EXPECT_EQ(evaluate(w, "window.r").toString(), "True:x");
 
+        // Dialogs of script engines and window-less objects belong to the visible window.
+        EXPECT_EQ(siteWindow(), w);
+
+        // A window the page opens has an `external` of its own.
+        QSignalSpy opened(w, &HostWindow::newWindowOpened);
+        evaluate(w, "window.open('kzap://application.svr/resource/index.htm'); 1");
+        ASSERT_TRUE(opened.count() == 1 || opened.wait(5000));
+        auto *second = opened.at(0).at(0).value<HostWindow *>();
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(WindowExternals::of(*second), nullptr);
+        EXPECT_EQ(WindowExternals::of(*second)->external()->owner(), second);
+        EXPECT_NE(WindowExternals::of(*second)->external(), WindowExternals::of(*w)->external());
+        ASSERT_TRUE(waitFor([&] { return evaluate(second, "window.external && external.KZA").toBool(); }));
+        evaluate(second, "external.AllowContextMenu(3)");
+        EXPECT_EQ(second->allowedContextMenus(), 3u);
+        EXPECT_EQ(w->allowedContextMenus(), 5u) << "each window its own mask";
+        QPointer<HostWindow> secondAlive(second);
+        evaluate(second, "external.Exit()");
+        EXPECT_TRUE(waitFor([&] { return secondAlive.isNull(); }, 5000)) << "a modeless window's exit frees it";
+        EXPECT_TRUE(w->isVisible()) << "and leaves the main window";
+
         // A foreign document gets no proxy, and a forged request is refused.
         QSignalSpy loaded(w->page(), &QWebEnginePage::loadFinished);
         w->page()->setHtml("<html><body>foreign</body></html>", QUrl("http://foreign.test/"));
@@ -184,6 +208,63 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
         removeHostExternals();
     }
     EXPECT_FALSE(createsExternals()) << "revoked at the end";
+}
+
+// The demo application's page of `external` buttons, each button's result
+// read from the page.
+TEST(HostExternals, DemoPageShowsExternalAtWork)
+{
+    const QString demo = QStringLiteral(LMF_DEMO_APP_DIR);
+    std::vector<lmf::archive::testing::TestFile> files;
+    files.push_back({"index.htm", {}});
+    QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString name = QDir(demo).relativeFilePath(path).replace(u'/', u'\\');
+        if (name == QLatin1String("index.htm"))
+            files[0].content = file.readAll().toStdString();
+        else
+            files.push_back({name.toStdString(), file.readAll().toStdString()});
+    }
+    MemoryResources resources = buildArchive(files, 0);
+    ScriptedDialogService ownerless;
+    ScriptedDialogService *windowDialogs = nullptr;
+    QWebEngineProfile profile;
+    HostApplication host(ownerless, &profile);
+    installHostExternals(host, nullptr, &ownerless, [&](QWidget *) {
+        auto dialogs = std::make_unique<ScriptedDialogService>();
+        windowDialogs = dialogs.get();
+        return dialogs;
+    });
+    ASSERT_EQ(host.start(&resources), 0);
+    HostWindow *w = host.createMainWindow();
+    w->page()->load(QUrl("kzap://application.svr/resource/pages/external.htm"));
+    ASSERT_TRUE(waitFor([&] { return w->windowTitle() == QLatin1String("The external object"); }));
+    ASSERT_TRUE(waitFor([&] { return evaluate(w, "typeof askQuestion").toString() == "function"; }));
+
+    auto text = [&](const char *id) {
+        return evaluate(w, QStringLiteral("document.getElementById('%1').textContent").arg(QLatin1String(id))).toString();
+    };
+    windowDialogs->queueMessageAnswer(MessageAnswer::No);
+    evaluate(w, "askQuestion()");
+    EXPECT_EQ(text("answer"), "You answered: no");
+    ASSERT_EQ(windowDialogs->prompts().size(), 1);
+    EXPECT_EQ(windowDialogs->prompts().at(0).buttons, MessageButtons::YesNoCancel);
+
+    evaluate(w, "listResources()");
+    EXPECT_EQ(evaluate(w, "document.querySelectorAll('#resources li').length").toInt(), int(files.size()));
+    EXPECT_EQ(evaluate(w, "document.querySelector('#resources li').textContent").toString(), "0: index.htm");
+
+    evaluate(w, "callVBScript()");
+    EXPECT_EQ(text("vbResult"), "Initials: CHD, Shout: CORVALIN HOST DEMO!");
+
+    evaluate(w, "systemMembers()");
+    const QString system = text("system");
+    EXPECT_TRUE(system.contains("argc = ")) << system.toStdString();
+    EXPECT_TRUE(system.contains("Temporary folder: /")) << system.toStdString();
+    removeHostExternals();
 }
 
 // --- A really packaged program -------------------------------------------
