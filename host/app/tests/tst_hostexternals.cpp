@@ -180,8 +180,13 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
         evaluate(w, "external.AllowContextMenu(5)");
         EXPECT_EQ(w->allowedContextMenus(), 5u);
         EXPECT_EQ(evaluate(w, "external.SetWindowRgn('0,0\\n100,0\\n100,100', false)"), QVariant(true));
-        EXPECT_FALSE(w->mask().isEmpty());
-        EXPECT_TRUE(w->mask().contains(QPoint(90, 10) - (w->mapToGlobal(QPoint()) - w->frameGeometry().topLeft())));
+        const QRegion framePoints = w->mask();
+        EXPECT_FALSE(framePoints.isEmpty());
+        EXPECT_TRUE(framePoints.contains(QPoint(90, 10) - (w->mapToGlobal(QPoint()) - w->frameGeometry().topLeft())));
+        // Points of the browser area move by its place in the frame plus 2.
+        EXPECT_EQ(evaluate(w, "external.SetWindowRgn('0,0\\n100,0\\n100,100')"), QVariant(true));
+        EXPECT_EQ(w->mask().boundingRect(),
+                  framePoints.boundingRect().translated(w->browserOffsetInFrame() + QPoint(2, 2)));
         EXPECT_EQ(evaluate(w, "external.SetWindowRgn('0,0\\n100,0', false)"), QVariant(false)) << "two points";
         ASSERT_TRUE(w->hasAboutCommand());
         evaluate(w, "external.RemoveAboutMenuCommand()");
