@@ -12,4 +12,12 @@ namespace lmf::editor {
 // unquotes the joined text.
 QString projectPathFromArguments(const QStringList &arguments);
 
+// The local path of a project named on the command line (already trimmed
+// and unquoted). File managers and launchers may hand over a "file:" URL:
+// its path is percent-decoded ("file:///w/my%20tour.tpr" is "/w/my
+// tour.tpr"); only the local host or none is accepted. Any other URL
+// ("http://...", "sftp://...") names no local file: the result is empty and
+// `error` says why. Other text is a path and comes back unchanged.
+QString localProjectPath(const QString &text, QString *error);
+
 } // namespace lmf::editor

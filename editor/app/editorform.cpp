@@ -1,6 +1,7 @@
 #include "editorform.h"
 
 #include "autosave.h"
+#include "commandline.h"
 #include "consolewindow.h"
 #include "editcommands.h"
 #include "editorpage.h"
@@ -239,10 +240,13 @@ void EditorForm::startUp(const QString &commandLine)
         m_panels->showPanels();
         populateButtonLibraryMenu();
         unpopulateSelectMenu();
-        const QString path = QString(commandLine).trimmed().remove(QLatin1Char('"'));
+        QString refused;
+        const QString path = localProjectPath(QString(commandLine).trimmed().remove(QLatin1Char('"')), &refused);
         // The file is read and checked whole before the page is touched: a
         // broken one leaves a New Project and one message, not half a page.
-        const ProjectReadResult check = path.isEmpty() ? ProjectReadResult() : m_projectFiles->checkProjectFile(path);
+        ProjectReadResult check = path.isEmpty() ? ProjectReadResult() : m_projectFiles->checkProjectFile(path);
+        if (!refused.isEmpty())
+            check.reason = refused;
         if (!path.isEmpty() && check.ok()) {
             clearEditor();
             setWindowTitle(kCaption);
@@ -257,8 +261,9 @@ void EditorForm::startUp(const QString &commandLine)
         } else {
             newProject();
             if (!check.ok()) {
-                printout(check.message());
-                m_dialogs->showMessage(check.message());
+                const QString message = refused.isEmpty() ? check.message() : refused;
+                printout(message);
+                m_dialogs->showMessage(message);
             }
         }
         m_browser->waitUntilReady();

@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QWebEngineHistory>
 #include <gtest/gtest.h>
 
@@ -1123,4 +1124,62 @@ TEST(EditorFormProgramFolder, AFolderWithUrlCharactersShowsEveryImageAndSavesThe
         EXPECT_EQ(secondFile.readAll().toStdString(), QByteArray(bytes).replace("tour%95images", "again%95images").toStdString());
     }
     EXPECT_EQ(saved.value(QStringLiteral("plain")).toStdString(), saved.value(QStringLiteral("it's #1 ?50%")).toStdString());
+}
+
+TEST(EditorCommandLine, FileUrlsBecomePathsAndOtherUrlsAreRefused)
+{
+    struct Row { const char *text; const char *path; bool refused; };
+    const Row rows[] = {
+        {"/w/tour.tpr", "/w/tour.tpr", false},
+        {"tour.tpr", "tour.tpr", false},
+        {"file:///w/my%20tour.tpr", "/w/my tour.tpr", false},
+        {"FILE:///w/t.tpr", "/w/t.tpr", false},
+        {"file://localhost/w/t.tpr", "/w/t.tpr", false},
+        {"file:/w/t.tpr", "/w/t.tpr", false},
+        {"file:///w/it's%20%231%20%3F50%25.tpr", "/w/it's #1 ?50%.tpr", false},
+        {"file:///w/a#b.tpr", "/w/a#b.tpr", false},
+        {"file:///w/zo%C3%AB.tpr", "/w/zoë.tpr", false},
+        {"file://server/share/t.tpr", "", true},
+        {"file://", "", true},
+        {"file:///w/a%00b.tpr", "", true},
+        {"http://example.org/t.tpr", "", true},
+        {"sftp://host/w/t.tpr", "", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        QString error;
+        EXPECT_EQ(localProjectPath(QString::fromUtf8(row.text), &error), QString::fromUtf8(row.path));
+        EXPECT_EQ(!error.isEmpty(), row.refused) << error.toStdString();
+        if (row.refused) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(row.text)));
+        }
+    }
+}
+
+// A project handed over as a URL by a file manager opens; an address that is
+// no local file leaves one message and a New Project.
+TEST(EditorFormStartUp, AFileUrlOpensItsProjectAndOtherUrlsAreRefused)
+{
+    QTemporaryDir work;
+    QDir(work.path()).mkpath(QStringLiteral("my projects #2"));
+    const QString path = copyProject(work.path() + QStringLiteral("/my projects #2"), QStringLiteral("tour one.tpr"));
+    {
+        ProgramFolder folder;
+        dialogs::ScriptedDialogService dialogs;
+        EditorForm form(folder.path(), &dialogs);
+        form.startUp(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+        EXPECT_TRUE(dialogs.messages().isEmpty());
+        EXPECT_EQ(form.state().projectPath, path);
+        EXPECT_EQ(form.windowTitle(), "Lumaform Template Editor - " + path);
+    }
+    {
+        ProgramFolder folder;
+        dialogs::ScriptedDialogService dialogs;
+        EditorForm form(folder.path(), &dialogs);
+        form.startUp(QStringLiteral("https://example.org/tour.tpr"));
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages().first().contains(QLatin1String("https://example.org/tour.tpr")));
+        EXPECT_TRUE(form.state().projectPath.isEmpty());
+        EXPECT_EQ(form.selectMenu()->actions().size(), 25);
+    }
 }
