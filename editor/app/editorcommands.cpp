@@ -8,6 +8,7 @@
 #include "projectfiles.h"
 #include "propertypanels.h"
 #include "textpanel.h"
+#include "editorcomforts.h"
 #include "undohistory.h"
 #include "generalfunctions.h"
 #include "keycommands.h"
@@ -218,6 +219,8 @@ void EditorForm::setFrameControlsLocked(bool locked)
 void EditorForm::setUndoEnabled(bool enabled)
 {
     action(QStringLiteral("menu_undo"))->setEnabled(enabled);
+    if (m_comforts)
+        m_comforts->historyChanged();
 }
 
 void EditorForm::setPasteEnabled(bool enabled)
@@ -268,7 +271,7 @@ void EditorForm::runPanelKeyCommand(KeyCommand command)
     case KeyCommand::OrderUp: m_panels->stepOrder(1); break;
     case KeyCommand::SendBack: m_panels->pressBack(); break;
     case KeyCommand::BringFront: m_panels->pressFront(); break;
-    case KeyCommand::Undo: m_editCommands->undo(); break;
+    case KeyCommand::Undo: m_comforts->undo(); break;
     case KeyCommand::Cut: m_editCommands->cut(); break;
     case KeyCommand::Copy: m_editCommands->copy(); break;
     default: break;

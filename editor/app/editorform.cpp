@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "consolewindow.h"
 #include "editcommands.h"
+#include "editorcomforts.h"
 #include "editorpage.h"
 #include "exportcommand.h"
 #include "generalfunctions.h"
@@ -96,7 +97,7 @@ EditorForm::EditorForm(const QString &programFolder, dialogs::DialogService *dia
             autosaveNow();
     });
 
-    connect(action(QStringLiteral("menu_undo")), &QAction::triggered, this, command([this] { m_editCommands->undo(); }));
+    connect(action(QStringLiteral("menu_undo")), &QAction::triggered, this, command([this] { m_comforts->undo(); }));
     connect(action(QStringLiteral("menu_cut")), &QAction::triggered, this, command([this] { m_editCommands->cut(); }));
     connect(action(QStringLiteral("menu_copy")), &QAction::triggered, this, command([this] { m_editCommands->copy(); }));
     connect(action(QStringLiteral("menu_paste")), &QAction::triggered, this, command([this] { m_editCommands->paste(); }));
@@ -110,6 +111,7 @@ EditorForm::EditorForm(const QString &programFolder, dialogs::DialogService *dia
             [this] { action(QStringLiteral("openTextProperties"))->setChecked(false); });
     connect(m_panels->framePanel(), &ToolPanel::closed, this,
             [this] { action(QStringLiteral("openFrameProperties"))->setChecked(false); });
+    m_comforts = new EditorComforts(*this);
 }
 
 browser::Document &EditorForm::document()
@@ -296,6 +298,8 @@ void EditorForm::runCommand(const std::function<void()> &command)
     --m_commandDepth;
     if (m_commandDepth == 0 && m_pageCrashed)
         handlePageCrash();
+    if (m_commandDepth == 0 && m_comforts)
+        m_comforts->commandEnded();
 }
 
 void EditorForm::handlePageCrash()
@@ -449,6 +453,8 @@ void EditorForm::dropNewestActions(int count)
 void EditorForm::clearEditor()
 {
     editor::clearEditor(*m_browser, m_programFolder);
+    if (m_comforts)
+        m_comforts->pageReplaced();
     // Key events reach the page through the view's focus proxy, which the
     // engine creates with the first page.
     if (QWidget *proxy = m_browser->focusProxy(); proxy && proxy != m_keyFilterTarget) {
@@ -486,8 +492,10 @@ void EditorForm::layoutBrowser()
     try {
         const browser::Element grid = m_browser->document().element(elementIds::grid);
         if (!m_browser->busy() && grid.exists()) {
-            grid.setStyles({{QStringLiteral("width"), QStringLiteral("%1px").arg(m_browser->width() - 21)},
-                            {QStringLiteral("height"), QStringLiteral("%1px").arg(m_browser->height() - 21)}});
+            // Page pixels: a zoomed view shows fewer of them.
+            const double zoom = m_browser->zoomFactor() > 0 ? m_browser->zoomFactor() : 1.0;
+            grid.setStyles({{QStringLiteral("width"), QStringLiteral("%1px").arg(int(m_browser->width() / zoom) - 21)},
+                            {QStringLiteral("height"), QStringLiteral("%1px").arg(int(m_browser->height() / zoom) - 21)}});
         }
     } catch (const browser::DocumentError &) {
         // No editor page yet.
@@ -719,7 +727,7 @@ bool EditorForm::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence pressed(key->keyCombination());
         for (QAction *item : findChildren<QAction *>()) {
-            if (!item->shortcut().isEmpty() && item->shortcut() == pressed && item->isEnabled())
+            if (item->isEnabled() && item->shortcuts().contains(pressed))
                 return true;
         }
     }

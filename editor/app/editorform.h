@@ -29,6 +29,7 @@ class DialogService;
 namespace lmf::editor {
 
 class Autosave;
+class EditorComforts;
 class ConsoleWindow;
 class EditCommands;
 class ExportCommand;
@@ -81,6 +82,7 @@ public:
     UndoHistory &history() { return *m_history; }
     EditCommands &editCommands() { return *m_editCommands; }
     ExportCommand &exportCommand() { return *m_export; }
+    EditorComforts &comforts() { return *m_comforts; }
 
     // What every part of the editor asks of the main window.
     EditorState &editorState() override { return m_state; }
@@ -136,6 +138,8 @@ public:
     void quit();
 
     void setCaptionForProject();
+    // Fits the browser to the window and the grid layer to the browser.
+    void layoutBrowser();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -159,7 +163,6 @@ private:
     QAction *addItem(QMenu *menu, const QString &caption, const QString &name,
                      const QKeySequence &shortcut = {});
     void handleStatusText(const QString &text);
-    void layoutBrowser();
     void clearEditor();
     // Reads `path` into the cleared page; false (with a message shown) when
     // reading stopped early.
@@ -187,6 +190,7 @@ private:
     std::unique_ptr<ExportCommand> m_export;
 
     std::unique_ptr<Autosave> m_autosave;
+    EditorComforts *m_comforts = nullptr; // a child of the window
     QTimer *m_autosaveTimer = nullptr;
     QMetaObject::Connection m_crashConnection;
     int m_commandDepth = 0;

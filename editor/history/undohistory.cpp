@@ -31,6 +31,7 @@ void UndoHistory::recordAction(const QString &action, const QString &element, co
         m_rows.removeAt(1); // the oldest real entry
     }
     m_rows.append(UndoEntry{action, element, firstValue, secondValue});
+    ++m_revision;
     m_state.actionCount = int(m_rows.size());
     if (m_undoEnabled)
         m_undoEnabled(true);

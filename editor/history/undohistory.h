@@ -44,6 +44,9 @@ public:
     void dropNewest();
     // True when old entries gave way since the history was last emptied.
     bool lostOldest() const;
+    // Goes up with every recorded entry, so a mirror of the history (redo)
+    // can tell that a new edit came in.
+    quint64 revision() const { return m_revision; }
 
 private:
     int rowsInUse() const;
@@ -52,6 +55,7 @@ private:
     EnabledSink m_undoEnabled;
     QList<UndoEntry> m_rows; // m_rows[0] is row 1
     bool m_trimmed = false;  // row 1 is the marker
+    quint64 m_revision = 0;
 };
 
 } // namespace lmf::editor

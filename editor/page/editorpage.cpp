@@ -32,9 +32,13 @@ QString handleImage(const QString &folderUrl, const QString &file, const QString
 QString editorPageScript()
 {
     static const QString script = [] {
-        QFile file(QStringLiteral(":/lmf/editor/editorpage.js"));
-        file.open(QIODevice::ReadOnly);
-        QString text = QString::fromUtf8(file.readAll());
+        QString text;
+        // The page's own script, then the comforts that wrap its gestures.
+        for (const char *name : {":/lmf/editor/editorpage.js", ":/lmf/editor/editorcomforts.js"}) {
+            QFile file{QString::fromLatin1(name)};
+            file.open(QIODevice::ReadOnly);
+            text += QString::fromUtf8(file.readAll());
+        }
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(QLatin1Char('\n'), crlf);
         return text;

@@ -17,6 +17,7 @@ namespace lmf::browser {
 namespace {
 
 const QString statusMarker = QStringLiteral("\u0001lmf-status\u0001");
+const QString noticeMarker = QStringLiteral("\u0001lmf-notice\u0001");
 
 QString resourceText(const QString &path)
 {
@@ -125,6 +126,10 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, cons
 {
     if (message.startsWith(statusMarker)) {
         m_statusQueue.enqueue(message.mid(statusMarker.size()));
+        return;
+    }
+    if (message.startsWith(noticeMarker)) {
+        emit noticeSent(message.mid(noticeMarker.size()));
         return;
     }
     Q_UNUSED(level);

@@ -38,6 +38,9 @@ public:
 
 signals:
     void statusTextChanged(const QString &text);
+    // A page's notice: information for the program beside the status texts,
+    // handed on at once and in order, never queued behind them.
+    void noticeSent(const QString &text);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;

@@ -135,10 +135,11 @@ TEST_F(EditorFormTest, MenusCarryTheirCaptionsShortcutsAndStartStates)
               (QStringList{"New Project", "Open Project...", "-", "Save Project", "Save Project As...", "-",
                            "Import Template CSS", "Export Template", "-", "Button Library", "-", "Quit"}));
     EXPECT_EQ(menuCaptions(topMenu(QStringLiteral("Edit"))),
-              (QStringList{"Insert New Frame", "Undo", "-", "Cut", "Copy", "Paste", "Paste Special", "Page Preferences"}));
+              (QStringList{"Insert New Frame", "Undo", "Redo", "-", "Cut", "Copy", "Paste", "Paste Special", "Page Preferences"}));
     EXPECT_EQ(menuCaptions(topMenu(QStringLiteral("View"))),
               (QStringList{"Text Properties", "Frame Properties", "Grid", "Grid Color", "Snap to Grid", "Preview", "-",
-                           "Page Size", "Browser Guides", "Show Console"}));
+                           "Page Size", "Browser Guides", "Show Console", "-", "Zoom In", "Zoom Out", "Actual Size",
+                           "Snap While Dragging"}));
     EXPECT_EQ(menuCaptions(topMenu(QStringLiteral("Help"))),
               (QStringList{"Template Developer Help", "About Template Developer"}));
 
@@ -150,6 +151,7 @@ TEST_F(EditorFormTest, MenusCarryTheirCaptionsShortcutsAndStartStates)
         {"importCss", "", false, false, false}, // hidden items cannot be chosen
         {"insertFrame", "", false, false, false},
         {"menu_undo", "Ctrl+Z", true, true, false},
+        {"menu_redo", "Ctrl+Y", true, false, false},
         {"menu_cut", "Ctrl+X", true, true, false},
         {"menu_copy", "Ctrl+C", true, true, false},
         {"menu_paste", "Ctrl+V", true, false, false},
@@ -848,18 +850,19 @@ TEST_F(EditorFormTest, ATypedSizeMovesTheHandlesItsNextDragStartsFrom)
     EXPECT_EQ(style(QStringLiteral("xScaleIcon"), "left"), "203px");
 
     // The width handle, where the typed size put it, dragged 10 pixels right:
-    // the frame takes the outline's width (padding included), 220.
+    // the frame takes the outline's width (padding included), 220. Alt
+    // keeps the drag free of snapping.
     const QPoint handle(20 + 1 + 203 + 7, 20 + 1 + 48 + 7);
     QWidget *view = pageWidget(form);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, handle);
+    QTest::mousePress(view, Qt::LeftButton, Qt::AltModifier, handle);
     for (int step = 1; step <= 5; ++step) {
         const QPoint at = handle + QPoint(2 * step, 0);
         QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
+                         Qt::AltModifier);
         QApplication::sendEvent(view, &move);
         QTest::qWait(20);
     }
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, handle + QPoint(10, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::AltModifier, handle + QPoint(10, 0));
     ASSERT_TRUE(waitForUpdates(form, 1));
     EXPECT_EQ(style(id, "width"), "220px");
     EXPECT_EQ(style(id, "left"), "20px");

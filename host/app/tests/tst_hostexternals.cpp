@@ -20,10 +20,13 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineProfile>
@@ -67,6 +70,35 @@ bool waitFor(const std::function<bool()> &condition, int ms = 10000)
         QTest::qWait(20);
     return condition();
 }
+
+// Answers every request with kSize bytes, in pieces, then closes.
+class BodyServer : public QObject
+{
+public:
+    static constexpr int kSize = 200000;
+    BodyServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kSize)
+                                  + "\r\nConnection: close\r\n\r\n");
+                    for (int at = 0; at < kSize; at += 50000)
+                        socket->write(QByteArray(50000, 'x'));
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/data").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
 
 bool createsExternals()
 {
@@ -148,8 +180,13 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
         evaluate(w, "external.AllowContextMenu(5)");
         EXPECT_EQ(w->allowedContextMenus(), 5u);
         EXPECT_EQ(evaluate(w, "external.SetWindowRgn('0,0\\n100,0\\n100,100', false)"), QVariant(true));
-        EXPECT_FALSE(w->mask().isEmpty());
-        EXPECT_TRUE(w->mask().contains(QPoint(90, 10) - (w->mapToGlobal(QPoint()) - w->frameGeometry().topLeft())));
+        const QRegion framePoints = w->mask();
+        EXPECT_FALSE(framePoints.isEmpty());
+        EXPECT_TRUE(framePoints.contains(QPoint(90, 10) - (w->mapToGlobal(QPoint()) - w->frameGeometry().topLeft())));
+        // Points of the browser area move by its place in the frame plus 2.
+        EXPECT_EQ(evaluate(w, "external.SetWindowRgn('0,0\\n100,0\\n100,100')"), QVariant(true));
+        EXPECT_EQ(w->mask().boundingRect(),
+                  framePoints.boundingRect().translated(w->browserOffsetInFrame() + QPoint(2, 2)));
         EXPECT_EQ(evaluate(w, "external.SetWindowRgn('0,0\\n100,0', false)"), QVariant(false)) << "two points";
         ASSERT_TRUE(w->hasAboutCommand());
         evaluate(w, "external.RemoveAboutMenuCommand()");
@@ -161,6 +198,26 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
                     "q.onerror = function () { window.r = 'failed'; }; q.send();");
         ASSERT_TRUE(waitFor([&] { return !evaluate(w, "window.r").isNull(); }));
         EXPECT_EQ(evaluate(w, "window.r").toString(), "True:x");
+
+        // Download reports its progress to a page function while the host is
+        // inside the call; the function's false cancels it (E_ABORT).
+        BodyServer server;
+        QTemporaryDir downloads;
+        ASSERT_TRUE(downloads.isValid());
+        const QString whole = downloads.filePath("whole.bin");
+        const QString cancelled = downloads.filePath("cancelled.bin");
+        EXPECT_EQ(evaluate(w, QStringLiteral("window.seen = []; external.Download('%1', '%2', function (done, total) {"
+                                             " seen.push(done + '/' + total); return true; })")
+                                  .arg(server.url(), whole)),
+                  QVariant(0));
+        const QStringList seen = evaluate(w, "seen").toStringList();
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.last(), QStringLiteral("%1/%1").arg(BodyServer::kSize));
+        EXPECT_EQ(QFileInfo(whole).size(), BodyServer::kSize);
+        EXPECT_EQ(evaluate(w, QStringLiteral("external.Download('%1', '%2', function () { return false; })")
+                                  .arg(server.url(), cancelled)),
+                  QVariant(-2147467260));
+        EXPECT_FALSE(QFileInfo::exists(cancelled));
 
         // Dialogs of script engines and window-less objects belong to the visible window.
         EXPECT_EQ(siteWindow(), w);

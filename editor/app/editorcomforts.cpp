@@ -1,0 +1,266 @@
+#include "editorcomforts.h"
+
+#include "document.h"
+#include "editcommands.h"
+#include "editorform.h"
+#include "framepanel.h"
+#include "textpanel.h"
+#include "propertypanels.h"
+#include "redohistory.h"
+#include "styleaccess.h"
+#include "templatemodel.h"
+#include "undohistory.h"
+#include "webbrowser.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+
+namespace lmf::editor {
+
+namespace {
+
+// The zoom steps of View > Zoom In and Zoom Out, in percent.
+constexpr std::array kZoomSteps = {25, 33, 50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400};
+
+int whole(const QString &length)
+{
+    QString text = length.trimmed().toLower();
+    text.remove(QStringLiteral("px"));
+    return int(std::lround(text.toDouble()));
+}
+
+} // namespace
+
+EditorComforts::EditorComforts(EditorForm &form)
+    : QObject(&form), m_form(form)
+{
+    m_redo = std::make_unique<RedoCommands>(form, form.panels(), form.history(), form.editCommands());
+    buildRedo();
+    buildView();
+    m_selectionLabel = new QLabel(&form);
+    m_selectionLabel->setObjectName(QStringLiteral("selectionStatus"));
+    m_zoomLabel = new QLabel(QStringLiteral("100 %"), &form);
+    m_zoomLabel->setObjectName(QStringLiteral("zoomStatus"));
+    m_zoomLabel->setToolTip(QStringLiteral("Zoom of the page view"));
+    form.statusBar()->addWidget(m_selectionLabel, 1);
+    form.statusBar()->addPermanentWidget(m_zoomLabel);
+    connect(form.browser().webPage(), &browser::WebPage::noticeSent, this, &EditorComforts::handleNotice);
+}
+
+EditorComforts::~EditorComforts() = default;
+
+QMenu *EditorComforts::topMenu(const QString &caption) const
+{
+    for (QAction *item : m_form.menuBar()->actions())
+        if (item->text() == caption)
+            return item->menu();
+    return nullptr;
+}
+
+void EditorComforts::buildRedo()
+{
+    m_undoItem = m_form.action(QStringLiteral("menu_undo"));
+    QMenu *edit = topMenu(QStringLiteral("Edit"));
+    m_redoItem = new QAction(QStringLiteral("Redo"), edit);
+    m_redoItem->setObjectName(QStringLiteral("menu_redo"));
+    m_redoItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    m_redoItem->setEnabled(false);
+    // Also from the property panels, which are windows of their own.
+    m_redoItem->setShortcutContext(Qt::ApplicationShortcut);
+    // Right after "Undo", before its separator.
+    const QList<QAction *> items = edit->actions();
+    const qsizetype undoAt = items.indexOf(m_undoItem);
+    edit->insertAction(items.value(undoAt + 1), m_redoItem);
+    connect(m_redoItem, &QAction::triggered, this, [this] { m_form.runCommand([this] { redo(); }); });
+    connect(edit, &QMenu::aboutToShow, this, &EditorComforts::updateHistoryItems);
+}
+
+void EditorComforts::undo()
+{
+    m_redo->undo();
+    updateHistoryItems();
+}
+
+void EditorComforts::redo()
+{
+    m_redo->redo();
+    updateHistoryItems();
+}
+
+void EditorComforts::pageReplaced()
+{
+    m_redo->redoHistory().clear();
+    updateHistoryItems();
+    // Ctrl+wheel reaches the page's drawing widget, made with the first page.
+    QWidget *proxy = m_form.browser().focusProxy();
+    if (proxy && proxy != m_wheelTarget) {
+        proxy->installEventFilter(this);
+        m_wheelTarget = proxy;
+    }
+    sendPageSettings();
+}
+
+void EditorComforts::commandEnded()
+{
+    updateHistoryItems();
+    showSelection();
+}
+
+void EditorComforts::buildView()
+{
+    QMenu *view = topMenu(QStringLiteral("View"));
+    view->addSeparator();
+    struct Item { const char *caption; const char *name; QList<QKeySequence> keys; void (EditorComforts::*run)(); };
+    const Item items[] = {
+        {"Zoom In", "zoomIn", {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)}, &EditorComforts::zoomIn},
+        {"Zoom Out", "zoomOut", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &EditorComforts::zoomOut},
+        {"Actual Size", "zoomActual", {QKeySequence(Qt::CTRL | Qt::Key_0)}, nullptr},
+    };
+    for (const Item &item : items) {
+        QAction *action = view->addAction(QLatin1String(item.caption));
+        action->setObjectName(QLatin1String(item.name));
+        action->setShortcuts(item.keys);
+        const auto run = item.run;
+        connect(action, &QAction::triggered, this, [this, run] {
+            m_form.runCommand([this, run] {
+                if (run)
+                    (this->*run)();
+                else
+                    setZoomPercent(100);
+            });
+        });
+    }
+    QAction *snap = view->addAction(QStringLiteral("Snap While Dragging"));
+    snap->setObjectName(QStringLiteral("snapWhileDragging"));
+    snap->setCheckable(true);
+    snap->setChecked(m_snapping);
+    snap->setToolTip(QStringLiteral("Edges and centres snap to the page, other frames and the grid; hold Alt to move freely"));
+    connect(snap, &QAction::toggled, this, [this](bool on) { m_form.runCommand([this, on] { setSnapping(on); }); });
+}
+
+void EditorComforts::setZoomPercent(int percent)
+{
+    m_zoomPercent = std::clamp(percent, kMinZoomPercent, kMaxZoomPercent);
+    m_form.browser().setZoomFactor(m_zoomPercent / 100.0);
+    m_zoomLabel->setText(QStringLiteral("%1 %").arg(m_zoomPercent));
+    m_form.layoutBrowser();
+    sendPageSettings();
+}
+
+void EditorComforts::zoomIn()
+{
+    const auto next = std::upper_bound(kZoomSteps.begin(), kZoomSteps.end(), m_zoomPercent);
+    setZoomPercent(next == kZoomSteps.end() ? kMaxZoomPercent : *next);
+}
+
+void EditorComforts::zoomOut()
+{
+    const auto below = std::lower_bound(kZoomSteps.begin(), kZoomSteps.end(), m_zoomPercent);
+    setZoomPercent(below == kZoomSteps.begin() ? kMinZoomPercent : *(below - 1));
+}
+
+void EditorComforts::setSnapping(bool on)
+{
+    m_snapping = on;
+    if (QAction *item = m_form.action(QStringLiteral("snapWhileDragging")); item && item->isChecked() != on)
+        item->setChecked(on);
+    sendPageSettings();
+}
+
+void EditorComforts::sendPageSettings()
+{
+    browser::WebBrowser &browser = m_form.browser();
+    if (browser.busy())
+        return;
+    if (!qFuzzyCompare(browser.zoomFactor(), m_zoomPercent / 100.0))
+        browser.setZoomFactor(m_zoomPercent / 100.0);
+    try {
+        browser.document().callFunction(QStringLiteral("lmfComfortsSet"),
+                                        QStringLiteral("zoom=%1").arg(m_zoomPercent / 100.0));
+        browser.document().callFunction(QStringLiteral("lmfComfortsSet"),
+                                        QStringLiteral("snapping=%1").arg(m_snapping ? 1 : 0));
+    } catch (const browser::DocumentError &) {
+        // No editor page yet: the next page gets them.
+    }
+}
+
+bool EditorComforts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_wheelTarget && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int steps = wheel->angleDelta().y();
+            if (steps != 0)
+                m_form.runCommand([this, steps] { steps > 0 ? zoomIn() : zoomOut(); });
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EditorComforts::handleNotice(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(' '));
+    if (parts.size() != 6 || parts.first() != QLatin1String("drag"))
+        return;
+    const QString &id = parts.at(1);
+    const int left = parts.at(2).toInt(), top = parts.at(3).toInt();
+    const int width = parts.at(4).toInt(), height = parts.at(5).toInt();
+    showBox(id, left, top, width, height);
+    if (id != m_form.state().selectedId)
+        return; // the page's selection texts are still on their way
+    // The fields follow the drag; subdued, so nothing is applied or recorded.
+    FramePanel *panel = m_form.panels().framePanel();
+    const bool wasSubdued = panel->subdued();
+    panel->setSubdued(true);
+    using panelRules::FrameField;
+    const std::pair<FrameField, int> values[] = {
+        {FrameField::Left, left}, {FrameField::Top, top}, {FrameField::Width, width}, {FrameField::Height, height}};
+    for (const auto &[field, value] : values)
+        if (QLineEdit *edit = panel->field(field))
+            edit->setText(QString::number(value));
+    panel->setSubdued(wasSubdued);
+}
+
+void EditorComforts::showBox(const QString &id, int left, int top, int width, int height)
+{
+    m_selectionLabel->setText(QStringLiteral("%1   left %2, top %3   width %4, height %5")
+                                  .arg(frameNameFromId(id)).arg(left).arg(top).arg(width).arg(height));
+}
+
+void EditorComforts::showSelection()
+{
+    const QString id = m_form.state().selectedId;
+    browser::WebBrowser &browser = m_form.browser();
+    if (!isFrameId(id) || browser.busy()) {
+        m_selectionLabel->setText(isFrameId(id) ? m_selectionLabel->text() : QStringLiteral("Page"));
+        return;
+    }
+    try {
+        const QStringList values = readStyles(browser.document(), id,
+                                              {QStringLiteral("left"), QStringLiteral("top"),
+                                               QStringLiteral("width"), QStringLiteral("height")});
+        showBox(id, whole(values.value(0)), whole(values.value(1)), whole(values.value(2)), whole(values.value(3)));
+    } catch (const browser::DocumentError &) {
+        m_selectionLabel->setText(QString());
+    }
+}
+
+void EditorComforts::updateHistoryItems()
+{
+    const std::optional<UndoEntry> undone = m_form.history().newest();
+    m_undoItem->setText(undone ? QStringLiteral("Undo ") + historyCaption(undone->action) : QStringLiteral("Undo"));
+    const std::optional<UndoEntry> redone = m_redo->redoHistory().next();
+    m_redoItem->setText(redone ? QStringLiteral("Redo ") + historyCaption(redone->action) : QStringLiteral("Redo"));
+    m_redoItem->setEnabled(redone.has_value());
+}
+
+} // namespace lmf::editor

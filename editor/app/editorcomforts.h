@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace lmf::editor {
+
+class EditorForm;
+class RedoCommands;
+
+// What users of today's layout editors expect beside the editor's own
+// behaviour: redo and named undo items. Kept apart from the main window so
+// that the window's own commands stay as they are.
+class EditorComforts : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EditorComforts(EditorForm &form);
+    ~EditorComforts() override;
+
+    RedoCommands &redoCommands() { return *m_redo; }
+    // "Undo", keeping what it overwrote for "Redo".
+    void undo();
+    void redo();
+    // A new page (new, open, a restored copy): nothing is left to redo.
+    void pageReplaced();
+    // After every command of the window: the Edit items name what they do,
+    // and the status bar shows the selection.
+    void commandEnded();
+    // An entry was recorded or taken back.
+    void historyChanged() { updateHistoryItems(); }
+
+    // Zoom of the page view, 25 % to 400 %; positions stay page pixels.
+    static constexpr int kMinZoomPercent = 25;
+    static constexpr int kMaxZoomPercent = 400;
+    int zoomPercent() const { return m_zoomPercent; }
+    void setZoomPercent(int percent);
+    void zoomIn();
+    void zoomOut();
+    // Snapping while frames are dragged with the mouse (Alt frees a drag).
+    void setSnapping(bool on);
+    bool snapping() const { return m_snapping; }
+
+    // A page notice: "drag ID LEFT TOP WIDTH HEIGHT" while a frame moves.
+    void handleNotice(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QMenu *topMenu(const QString &caption) const;
+    void buildRedo();
+    void updateHistoryItems();
+    void buildView();
+    void sendPageSettings();
+    void showSelection();
+    void showBox(const QString &id, int left, int top, int width, int height);
+
+    EditorForm &m_form;
+    std::unique_ptr<RedoCommands> m_redo;
+    QAction *m_undoItem = nullptr;
+    QAction *m_redoItem = nullptr;
+    QLabel *m_selectionLabel = nullptr;
+    QLabel *m_zoomLabel = nullptr;
+    QObject *m_wheelTarget = nullptr;
+    int m_zoomPercent = 100;
+    bool m_snapping = true;
+};
+
+} // namespace lmf::editor

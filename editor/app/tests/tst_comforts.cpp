@@ -1,0 +1,386 @@
+// The comforts of the editor driven the way a user drives them: real mouse
+// and key events in the real window.
+#include "consolewindow.h"
+#include "editorcomforts.h"
+#include "editorform.h"
+#include "framepanel.h"
+#include "textpanel.h"
+#include "propertypanels.h"
+#include "scripteddialogservice.h"
+#include "undohistory.h"
+#include "webbrowser.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace lmf;
+using namespace lmf::editor;
+
+namespace {
+
+// Settings, recovery copies and the like go to folders of the test's own.
+class HomeFolders : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString home = m_dir->path();
+        for (const char *name : {"config", "data", "cache", "state"})
+            QDir(home).mkpath(QLatin1String(name));
+        qputenv("HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/cache")).toLocal8Bit());
+        qputenv("XDG_STATE_HOME", (home + QStringLiteral("/state")).toLocal8Bit());
+    }
+    void TearDown() override { m_dir.reset(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+const auto *const homeFolders = ::testing::AddGlobalTestEnvironment(new HomeFolders);
+
+// A program folder with the images the editor page looks for.
+void fillProgramFolder(const QString &folder)
+{
+    QDir root(folder);
+    root.mkpath(QStringLiteral("images/buttons/black_glass"));
+    root.mkpath(QStringLiteral("default"));
+    QImage icon(15, 15, QImage::Format_RGB32);
+    icon.fill(Qt::gray);
+    for (const char *name : {"grid.gif", "gridWhite.gif", "gridBlack.gif", "ico_move.gif", "ico_scaley.gif", "ico_scalex.gif"})
+        icon.save(root.filePath(QStringLiteral("images/") + QLatin1String(name)), "PNG");
+    QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"),
+                root.filePath(QStringLiteral("default/default.tpr")));
+}
+
+// One window for the whole binary: starting the engine is the slow part.
+struct Editor {
+    Editor()
+    {
+        fillProgramFolder(folder.path());
+        form = std::make_unique<EditorForm>(folder.path(), &dialogs);
+        form->resize(1100, 800);
+        form->show();
+        form->startUp(QString());
+    }
+    QTemporaryDir folder;
+    dialogs::ScriptedDialogService dialogs;
+    std::unique_ptr<EditorForm> form;
+};
+Editor *shared = nullptr;
+
+class ComfortsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!shared)
+            shared = new Editor;
+    }
+    void SetUp() override
+    {
+        // Every test starts on a fresh default project at 100 %, grid shown.
+        form().state().markSaved();
+        form().newProject();
+        form().comforts().setZoomPercent(100);
+        if (!item("viewGrid")->isChecked())
+            form().toggleGrid();
+        ASSERT_EQ(form().state().actionCount, 0);
+        shared->dialogs.clearPrompts();
+    }
+    // Runs page script and returns its value.
+    QVariant js(const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        form().browser().webPage()->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000)) << script.toStdString();
+        return result;
+    }
+    // Hides every frame but `keep`, so only they are there to snap to.
+    void hideFramesBut(const QStringList &keep)
+    {
+        browser::Document &doc = form().browser().document();
+        for (const QString &id : doc.ids())
+            if (id.startsWith(QLatin1String("frame#")) && !keep.contains(id))
+                doc.element(id).setStyle(QStringLiteral("visibility"), QStringLiteral("hidden"));
+    }
+    void place(const QString &id, int left, int top)
+    {
+        form().browser().document().element(id).setStyles(
+            {{QStringLiteral("left"), QStringLiteral("%1px").arg(left)}, {QStringLiteral("top"), QStringLiteral("%1px").arg(top)}});
+    }
+    QString statusText() { return form().findChild<QLabel *>(QStringLiteral("selectionStatus"))->text(); }
+    QString field(panelRules::FrameField which) { return form().panels().framePanel()->field(which)->text(); }
+    EditorForm &form() { return *shared->form; }
+    QString style(const QString &id, const char *name)
+    {
+        return form().browser().document().element(id).style(QLatin1String(name));
+    }
+    QWidget *page()
+    {
+        QWidget *view = form().browser().focusProxy();
+        EXPECT_NE(view, nullptr);
+        return view;
+    }
+    QAction *item(const char *name) { return form().action(QLatin1String(name)); }
+    // A fresh frame on top of all others, 300 x 100 at 20, 20 with padding 5.
+    QString insertTopFrame()
+    {
+        form().insertNewFrame();
+        return QStringLiteral("frame#User_Defined_Frame_%1").arg(form().state().userFrameCount);
+    }
+    int updates() { return form().console() ? int(form().console()->text().count(QLatin1String("update"))) : 0; }
+    // Press, move in steps, release: a drag as the mouse makes it. `during`
+    // runs before the release.
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const std::function<void()> &during = {})
+    {
+        const int before = updates();
+        QWidget *view = page();
+        QTest::mousePress(view, Qt::LeftButton, modifiers, from);
+        const int steps = 8;
+        for (int step = 1; step <= steps; ++step) {
+            const QPoint at = from + (to - from) * step / steps;
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton,
+                             Qt::LeftButton, modifiers);
+            QApplication::sendEvent(view, &move);
+            QTest::qWait(15);
+        }
+        QTest::qWait(50);
+        if (during)
+            during();
+        QTest::mouseRelease(view, Qt::LeftButton, modifiers, to);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return updates() > before; }, 5000));
+        QTest::qWait(50);
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        page()->setFocus();
+        QTest::keyClick(page(), key, modifiers);
+        QTest::qWait(50);
+    }
+};
+
+} // namespace
+
+TEST_F(ComfortsTest, RedoTakesBackAnUndoAndANewEditDropsIt)
+{
+    const QString id = insertTopFrame();
+    EXPECT_EQ(item("menu_undo")->text(), "Undo");
+    EXPECT_EQ(item("menu_redo")->text(), "Redo");
+    EXPECT_FALSE(item("menu_redo")->isEnabled());
+
+    drag(QPoint(60, 60), QPoint(160, 110));
+    ASSERT_EQ(style(id, "left"), "120px");
+    ASSERT_EQ(style(id, "top"), "70px");
+    EXPECT_EQ(item("menu_undo")->text(), "Undo Move");
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(style(id, "left"), "20px");
+    EXPECT_EQ(form().state().actionCount, 0);
+    EXPECT_EQ(item("menu_undo")->text(), "Undo");
+    EXPECT_EQ(item("menu_redo")->text(), "Redo Move");
+    EXPECT_TRUE(item("menu_redo")->isEnabled());
+
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(style(id, "left"), "120px");
+    EXPECT_EQ(style(id, "top"), "70px");
+    EXPECT_EQ(form().state().actionCount, 1); // a redo is an edit again
+    EXPECT_EQ(item("menu_redo")->text(), "Redo");
+    EXPECT_EQ(form().panels().framePanel()->field(panelRules::FrameField::Left)->text(), "120");
+
+    // Ctrl+Shift+Z as well, and undo after redo goes back again.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(style(id, "left"), "20px");
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(style(id, "left"), "120px");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(style(id, "left"), "20px");
+
+    // A new edit: the step key moves the frame, and nothing is left to redo.
+    key(Qt::Key_Down, Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return style(id, "top") == "21px"; }, 5000));
+    EXPECT_FALSE(item("menu_redo")->isEnabled());
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(style(id, "left"), "20px");
+    EXPECT_EQ(style(id, "top"), "21px");
+    EXPECT_EQ(form().state().actionCount, 1);
+}
+
+TEST_F(ComfortsTest, TheEditMenuNamesTheColourItWouldRedo)
+{
+    const QString id = insertTopFrame();
+    for (QAction *entry : form().selectMenu()->actions())
+        if (entry->text() == QStringLiteral("User Defined Frame %1").arg(form().state().userFrameCount))
+            entry->trigger();
+    ASSERT_EQ(form().state().selectedId, id);
+    shared->dialogs.queueColour(QColor(0x12, 0x34, 0x56));
+    form().panels().framePanel()->findChild<QAbstractButton *>(QStringLiteral("borderColorChange"))->click();
+    ASSERT_EQ(style(id, "borderColor"), "#123456");
+    EXPECT_EQ(item("menu_undo")->text(), "Undo Border Colour");
+    item("menu_undo")->trigger();
+    EXPECT_EQ(style(id, "borderColor"), "#000000");
+    EXPECT_EQ(item("menu_redo")->text(), "Redo Border Colour");
+    item("menu_redo")->trigger();
+    EXPECT_EQ(style(id, "borderColor"), "#123456");
+}
+
+// Two frames of 300 x 100 with padding 5 and border 1 (boxes of 312 x 112);
+// everything else hidden and the grid off, so only the page and the other
+// frame are there to snap to.
+TEST_F(ComfortsTest, DragsSnapToANeighbourAndThePageCentreAndAltMovesFreely)
+{
+    const QString a = insertTopFrame();
+    const QString b = insertTopFrame();
+    hideFramesBut({a, b});
+    form().toggleGrid();
+    ASSERT_EQ(style(QStringLiteral("grid"), "visibility"), "hidden");
+    place(b, 600, 150);
+
+    // A's right edge dragged to 3 pixels past B's left edge snaps onto it:
+    // left 291 becomes 288. Mid-drag the guide, the status bar and the panel
+    // follow, and nothing is recorded but the move's own entry.
+    drag(QPoint(80, 80), QPoint(80 + 271, 80 + 130), Qt::NoModifier, [&] {
+        EXPECT_EQ(style(a, "left"), "288px");
+        EXPECT_EQ(js(QStringLiteral("document.querySelector('.lmfGuideX') ? document.querySelector('.lmfGuideX').style.left : ''")).toString(),
+                  "600px");
+        EXPECT_TRUE(statusText().contains(QLatin1String("left 288, top 150"))) << statusText().toStdString();
+        EXPECT_TRUE(statusText().startsWith(QLatin1String("User Defined Frame"))) << statusText().toStdString();
+        EXPECT_EQ(field(panelRules::FrameField::Left), "288");
+        EXPECT_EQ(field(panelRules::FrameField::Top), "150");
+        EXPECT_EQ(form().state().actionCount, 1);
+        // The distance label names the gap to B beside it: 0 after the snap.
+        EXPECT_TRUE(js(QStringLiteral("document.querySelector('.lmfDistance') ? document.querySelector('.lmfDistance').textContent : ''"))
+                        .toString()
+                        .contains(QStringLiteral("\u2192 0")));
+    });
+    EXPECT_EQ(style(a, "left"), "288px");
+    EXPECT_EQ(style(a, "top"), "150px");
+    EXPECT_EQ(form().state().actionCount, 1);
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('.lmfGuideX,.lmfGuideY').length")).toInt(), 0);
+
+    // The undo entry holds the snapped result: undo, then redo, gives it back.
+    item("menu_undo")->trigger();
+    EXPECT_EQ(style(a, "left"), "20px");
+    item("menu_redo")->trigger();
+    EXPECT_EQ(style(a, "left"), "288px");
+
+    // A's centre (left + 156) dragged to 402 snaps to the page centre, 400.
+    const QPoint inA(288 + 150, 150 + 60);
+    drag(inA, inA + QPoint(-42, 0));
+    EXPECT_EQ(style(a, "left"), "244px");
+    EXPECT_EQ(style(a, "top"), "150px");
+
+    // With Alt held the same kind of step stays where the mouse put it.
+    const QPoint again(244 + 150, 150 + 60);
+    drag(again, again + QPoint(2, 0), Qt::AltModifier);
+    EXPECT_EQ(style(a, "left"), "246px");
+
+    // Arrow keys step by one pixel and never snap.
+    key(Qt::Key_Right, Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return style(a, "left") == "247px"; }, 5000)) << style(a, "left").toStdString();
+}
+
+TEST_F(ComfortsTest, GridSnapsWhenShownAndTheMoveHandleStaysInReach)
+{
+    const QString a = insertTopFrame();
+    hideFramesBut({a});
+    // Grid lines every 10 pixels: left 20 + 31 = 51 snaps to 50 (its centre
+    // and right edge are 3 pixels off theirs).
+    drag(QPoint(80, 80), QPoint(80 + 31, 80 + 100));
+    EXPECT_EQ(style(a, "left"), "50px");
+    EXPECT_EQ(style(a, "top"), "120px");
+
+    // Dragged far past the page's top left corner, the frame stops where its
+    // move handle can still be reached.
+    drag(QPoint(50 + 100, 120 + 50), QPoint(5, 5));
+    const int left = style(a, "left").chopped(2).toInt();
+    const int top = style(a, "top").chopped(2).toInt();
+    EXPECT_GE(left, -6);
+    EXPECT_GE(top, -6);
+    EXPECT_LT(left, 10);
+    EXPECT_LT(top, 10);
+}
+
+TEST_F(ComfortsTest, TheSelectionRingStandsOutsideTheFrame)
+{
+    const QString a = insertTopFrame();
+    drag(QPoint(80, 80), QPoint(80, 80)); // a click selects it
+    ASSERT_EQ(form().state().selectedId, a);
+    const QString inside = QStringLiteral(
+        "(function () {"
+        "  var o = document.getElementById('editFrame'), f = document.getElementById(currentElement);"
+        "  var s = getComputedStyle(o, '::before');"
+        "  if (s.content === 'none' || s.content === '') return 'no ring';"
+        "  var l = o.offsetLeft + o.clientLeft + parseFloat(s.left) + parseFloat(s.borderLeftWidth);"
+        "  var t = o.offsetTop + o.clientTop + parseFloat(s.top) + parseFloat(s.borderTopWidth);"
+        "  var r = l + parseFloat(s.width), b = t + parseFloat(s.height);"
+        "  var ok = l < f.offsetLeft && t < f.offsetTop && r > f.offsetLeft + f.offsetWidth && b > f.offsetTop + f.offsetHeight;"
+        "  return ok ? 'outside' : [l, t, r, b, f.offsetLeft, f.offsetTop, f.offsetWidth, f.offsetHeight].join(',');"
+        "})()");
+    EXPECT_EQ(js(inside).toString(), "outside");
+    // Still outside after the frame was made larger with a thick border.
+    form().browser().document().element(a).setStyle(QStringLiteral("borderWidth"), QStringLiteral("9px"));
+    form().runCommand([&] { form().browser().document().callFunction(QStringLiteral("selectFromVB"), a); });
+    EXPECT_EQ(js(inside).toString(), "outside");
+}
+
+TEST_F(ComfortsTest, ZoomKeepsPagePixelsAndHasItsLimits)
+{
+    const QString a = insertTopFrame();
+    hideFramesBut({a});
+    form().comforts().setZoomPercent(200);
+    EXPECT_EQ(form().browser().zoomFactor(), 2.0);
+    QTest::qWait(100);
+    // The frame's box is at 40, 40 on the screen now; 100 screen pixels
+    // are 50 page pixels (Alt: no snapping in the way).
+    drag(QPoint(200, 150), QPoint(300, 150), Qt::AltModifier);
+    EXPECT_EQ(style(a, "left"), "70px");
+    EXPECT_EQ(style(a, "top"), "20px");
+    EXPECT_EQ(field(panelRules::FrameField::Left), "70");
+
+    // The keys and the wheel: Ctrl+0, Ctrl+=, Ctrl+-, Ctrl+wheel.
+    key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(form().comforts().zoomPercent(), 100);
+    key(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(form().comforts().zoomPercent(), 110);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(form().comforts().zoomPercent(), 90);
+    QWidget *view = page();
+    const QPointF at(300, 300);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_EQ(form().comforts().zoomPercent(), 100);
+    EXPECT_EQ(form().browser().zoomFactor(), 1.0);
+
+    form().comforts().setZoomPercent(1000);
+    EXPECT_EQ(form().comforts().zoomPercent(), 400);
+    form().comforts().setZoomPercent(25);
+    form().comforts().zoomOut();
+    EXPECT_EQ(form().comforts().zoomPercent(), 25);
+    EXPECT_EQ(form().findChild<QLabel *>(QStringLiteral("zoomStatus"))->text(), "25 %");
+}
