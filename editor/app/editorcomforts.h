@@ -45,6 +45,11 @@ public:
     void setSnapping(bool on);
     bool snapping() const { return m_snapping; }
 
+    // Files dropped on the window: an image on a frame becomes its background
+    // image (checked and recorded as "Browse" does), a project is opened.
+    // `position` is in the page view's pixels. True when something was done.
+    bool dropFile(const QString &path, const QPoint &position);
+
     // A page notice: "drag ID LEFT TOP WIDTH HEIGHT" while a frame moves.
     void handleNotice(const QString &text);
 
@@ -56,6 +61,7 @@ private:
     void buildRedo();
     void updateHistoryItems();
     void buildView();
+    void addTooltips();
     void sendPageSettings();
     void showSelection();
     void showBox(const QString &id, int left, int top, int width, int height);
