@@ -1,11 +1,13 @@
 #include "editorcomforts.h"
 
+#include "dialogservice.h"
 #include "document.h"
 #include "editcommands.h"
 #include "editorform.h"
 #include "framepanel.h"
 #include "textpanel.h"
 #include "propertypanels.h"
+#include "recentprojects.h"
 #include "redohistory.h"
 #include "styleaccess.h"
 #include "templatemodel.h"
@@ -97,6 +99,9 @@ EditorComforts::EditorComforts(EditorForm &form)
     form.statusBar()->addPermanentWidget(m_zoomLabel);
     connect(form.browser().webPage(), &browser::WebPage::noticeSent, this, &EditorComforts::handleNotice);
     addTooltips();
+    buildRecent();
+    if (QAction *about = form.action(QStringLiteral("menuAbout")))
+        connect(about, &QAction::triggered, this, [this] { m_form.runCommand([this] { showAbout(); }); });
     // Files may be dropped anywhere on the window; the page view passes its
     // drops through the filter below.
     form.setAcceptDrops(true);
@@ -181,6 +186,68 @@ void EditorComforts::commandEnded()
 {
     updateHistoryItems();
     showSelection();
+    rememberProject();
+}
+
+void EditorComforts::buildRecent()
+{
+    m_recent = std::make_unique<RecentProjects>();
+    QMenu *file = topMenu(QStringLiteral("File"));
+    m_recentMenu = new QMenu(QStringLiteral("Recent Projects"), file);
+    m_recentMenu->setObjectName(QStringLiteral("recentProjects"));
+    // Right after "Open Project...".
+    const QList<QAction *> items = file->actions();
+    const qsizetype openAt = items.indexOf(m_form.action(QStringLiteral("open_template_proj_menu")));
+    file->insertMenu(items.value(openAt + 1), m_recentMenu);
+    rebuildRecentMenu();
+}
+
+void EditorComforts::rebuildRecentMenu()
+{
+    m_recentMenu->clear();
+    for (const QString &path : m_recent->paths()) {
+        QAction *entry = m_recentMenu->addAction(QFileInfo(path).fileName());
+        entry->setToolTip(path);
+        entry->setData(path);
+        connect(entry, &QAction::triggered, this, [this, path] { m_form.runCommand([this, path] { openRecent(path); }); });
+    }
+    m_recentMenu->setEnabled(!m_recent->paths().isEmpty());
+}
+
+void EditorComforts::rememberProject()
+{
+    const QString path = m_form.state().projectPath;
+    if (path == m_lastProjectPath)
+        return;
+    m_lastProjectPath = path;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    m_recent->add(path);
+    rebuildRecentMenu();
+}
+
+void EditorComforts::openRecent(const QString &path)
+{
+    const QStringList gone = m_recent->removeMissing();
+    if (!gone.isEmpty()) {
+        rebuildRecentMenu();
+        m_form.dialogs().showMessage(QStringLiteral("These projects no longer exist and were removed from Recent Projects:\r\n")
+                                     + gone.join(QStringLiteral("\r\n")));
+        if (gone.contains(path))
+            return;
+    }
+    m_form.openProjectPath(path);
+}
+
+void EditorComforts::showAbout()
+{
+    m_form.dialogs().showMessage(
+        QStringLiteral("Lumaform Template Editor\r\nVersion %1\r\n\r\n"
+                       "Lays out the page templates of the interactive tour viewer.\r\n"
+                       "Proprietary software: licensed for use with the LMF tool set; "
+                       "no redistribution without permission.")
+            .arg(QStringLiteral(LMF_VERSION)),
+        QStringLiteral("About Template Developer"));
 }
 
 void EditorComforts::buildView()
@@ -287,7 +354,7 @@ bool isImageFile(const QString &path)
 bool EditorComforts::dropFile(const QString &path, const QPoint &position)
 {
     if (isProjectFile(path)) {
-        m_form.runCommand([&] { m_form.openDroppedProject(path); });
+        m_form.runCommand([&] { m_form.openProjectPath(path); });
         return true;
     }
     if (!isImageFile(path))

@@ -69,7 +69,7 @@ void EditorForm::openProject()
     openProjectFile(path);
 }
 
-void EditorForm::openDroppedProject(const QString &path)
+void EditorForm::openProjectPath(const QString &path)
 {
     if (m_state.hasUnsavedChanges() && !confirmThisAction())
         return;

@@ -132,9 +132,10 @@ public:
     // Project commands.
     void newProject();
     void openProject();
-    // A project file dropped on the window: the unsaved-changes question,
-    // then opened as "Open Project..." opens the file it is given.
-    void openDroppedProject(const QString &path);
+    // A project file given by path (dropped on the window, or from Recent
+    // Projects): the unsaved-changes question, then opened as "Open
+    // Project..." opens the file it is given.
+    void openProjectPath(const QString &path);
     void saveProject();
     void saveProjectAs();
     bool confirmThisAction();

@@ -490,3 +490,50 @@ TEST_F(ComfortsTest, ControlsWithoutTextOfTheirOwnCarryTooltips)
     EXPECT_EQ(form().panels().framePanel()->field(panelRules::FrameField::Left)->toolTip(),
               "Left edge of the frame on the page, in pixels");
 }
+
+TEST_F(ComfortsTest, RecentProjectsOutliveTheRunAndLoseMissingFiles)
+{
+    QTemporaryDir work;
+    QStringList projects;
+    for (const char *name : {"first.tpr", "second.tpr"}) {
+        projects << QDir(work.path()).filePath(QLatin1String(name));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"), projects.last()));
+        form().openProjectPath(projects.last());
+        ASSERT_EQ(form().state().projectPath, projects.last());
+        form().runCommand([] {}); // the end of a command notes the project
+    }
+
+    // The next run: a window of its own reads the list from the settings.
+    dialogs::ScriptedDialogService dialogs;
+    auto next = std::make_unique<EditorForm>(shared->folder.path(), &dialogs);
+    QMenu *recent = next->findChild<QMenu *>(QStringLiteral("recentProjects"));
+    ASSERT_NE(recent, nullptr);
+    QStringList captions, paths;
+    for (QAction *entry : recent->actions()) {
+        captions << entry->text();
+        paths << entry->data().toString();
+    }
+    ASSERT_GE(captions.size(), 2);
+    EXPECT_EQ(captions.mid(0, 2), (QStringList{"second.tpr", "first.tpr"}));
+    EXPECT_EQ(paths.mid(0, 2), (QStringList{projects.at(1), projects.at(0)}));
+    next.reset();
+
+    // A file that is gone leaves the list with a note, and nothing opens.
+    ASSERT_TRUE(QFile::remove(projects.at(0)));
+    form().comforts().recentMenu()->actions().at(1)->trigger();
+    ASSERT_FALSE(shared->dialogs.prompts().isEmpty());
+    EXPECT_TRUE(shared->dialogs.prompts().last().text.contains(projects.at(0)));
+    EXPECT_EQ(form().state().projectPath, projects.at(1));
+    QStringList left;
+    for (QAction *entry : form().comforts().recentMenu()->actions())
+        left << entry->data().toString();
+    EXPECT_FALSE(left.contains(projects.at(0)));
+    EXPECT_TRUE(left.contains(projects.at(1)));
+
+    // About names the program, its version and its licence.
+    item("menuAbout")->trigger();
+    const QString about = shared->dialogs.prompts().last().text;
+    EXPECT_TRUE(about.contains(QLatin1String("Lumaform Template Editor")));
+    EXPECT_TRUE(about.contains(QLatin1String("Version ")));
+    EXPECT_TRUE(about.contains(QLatin1String("licensed")));
+}
