@@ -315,6 +315,7 @@ struct ClassMember
     ProcDecl *method = nullptr;
     ProcDecl *get = nullptr, *let = nullptr, *set = nullptr;
     bool isPublic = true;
+    bool isConst = false;   // a Const field
 };
 
 struct ClassDecl
@@ -326,6 +327,7 @@ struct ClassDecl
     int defaultMember = -1;
     int fieldCount = 0;
     std::vector<std::pair<int, std::vector<int32_t>>> fieldArrays;   // field, counts (empty: "()")
+    std::vector<std::pair<int, Value>> fieldConstants;   // field, value
     std::vector<std::unique_ptr<ProcDecl>> procs;
     ProcDecl *initialize = nullptr;
     ProcDecl *terminate = nullptr;

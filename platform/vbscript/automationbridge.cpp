@@ -44,7 +44,7 @@ Value fromVariant(const av::Variant &v)
     case av::VarType::UInt32: return Value::wholeNumber(v.integerValue());
     case av::VarType::Single: return Value::single(float(v.doubleValue()));
     case av::VarType::Double: return Value::dbl(v.doubleValue());
-    case av::VarType::Currency: return Value::dbl(double(v.integerValue()) / 10000.0);
+    case av::VarType::Currency: return Value::currency(v.integerValue());
     case av::VarType::Date: return Value::date(v.doubleValue());
     case av::VarType::String: return Value::string(v.stringValue());
     case av::VarType::Bool: return Value::boolean(v.boolValue());
@@ -85,7 +85,8 @@ av::Variant toVariant(const Value &v)
     case VarType::Long: return av::Variant(v.longValue());
     case VarType::Byte: return av::Variant(v.byteValue());
     case VarType::Single: return av::Variant(v.singleValue());
-    case VarType::Double: case VarType::Currency: return av::Variant(v.doubleValue());
+    case VarType::Double: return av::Variant(v.doubleValue());
+    case VarType::Currency: return av::Variant::fromCurrency(v.currencyValue());
     case VarType::Date: return av::Variant::fromDate(v.doubleValue());
     case VarType::String: return av::Variant(v.str());
     case VarType::Error: return av::Variant::missing();

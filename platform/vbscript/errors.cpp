@@ -25,6 +25,7 @@ QString errorText(int number)
         {ErrNoMember, QStringLiteral("Object doesn't support this property or method")},
         {ErrWrongArgCount, QStringLiteral("Wrong number of arguments or invalid property assignment")},
         {ErrNotCollection, QStringLiteral("Object not a collection")},
+        {ErrUnsupportedType, QStringLiteral("Variable uses an Automation type not supported in VBScript")},
         {ErrUndefined, QStringLiteral("Variable is undefined")},
         {ErrIllegalAssignment, QStringLiteral("Illegal assignment")},
         {ErrInvalidReference, QStringLiteral("Invalid or unqualified reference")},

@@ -23,6 +23,7 @@ enum ErrorNumber : int {
     ErrInvalidNull = 94,
     ErrObjectRequired = 424,
     ErrCannotCreate = 429,
+    ErrUnsupportedType = 458,
     ErrNoMember = 438,
     ErrWrongArgCount = 450,
     ErrNotCollection = 451,

@@ -8,12 +8,20 @@ namespace lmf::vbscript {
 
 namespace {
 
+bool isVariableBinding(Bind b);
+void indicesOf(Frame &f, const std::vector<ExprPtr> &args, size_t count, std::vector<int32_t> &out);
+
 // Arguments for a call: variables by reference, everything else evaluated
-// into temporaries that live until the call returns.
+// into temporaries that live until the call returns. For callees that may
+// change their arguments (procedures, methods, natives), an array element
+// is passed by reference too: as a copy written back once the call is over,
+// so that nothing the callee does to the array can leave a dangling pointer.
 class ArgBuffer
 {
 public:
-    ArgBuffer(Frame &f, const std::vector<ExprPtr> &args, const Value *extra = nullptr)
+    enum Mode { Plain, ElementsByRef };
+
+    ArgBuffer(Frame &f, const std::vector<ExprPtr> &args, const Value *extra = nullptr, Mode mode = Plain) : m_frame(f)
     {
         m_count = args.size() + (extra ? 1 : 0);
         if (m_count > kInline) {
@@ -32,6 +40,8 @@ public:
                 m_ptrs[i] = &m_values[i];
             } else if (Value *r = e->ref(f)) {
                 m_ptrs[i] = r;
+            } else if (mode == ElementsByRef && takeElement(e, i)) {
+                m_ptrs[i] = &m_values[i];
             } else {
                 m_values[i] = e->eval(f);
                 m_ptrs[i] = &m_values[i];
@@ -42,10 +52,64 @@ public:
             m_ptrs[args.size()] = &m_values[args.size()];
         }
     }
+    ~ArgBuffer()
+    {
+        for (ElementRef &e : m_elements) {
+            try {
+                Value *slot = e.array->ref(m_frame);
+                if (!slot || !slot->isArray())
+                    continue;
+                ArrayData *a = slot->arr();
+                if (a->dims() != int(e.index.size()))
+                    continue;
+                bool inside = true;
+                for (size_t d = 0; d < e.index.size(); ++d)
+                    inside = inside && e.index[d] >= 0 && e.index[d] < a->counts[d];
+                if (inside)
+                    slot->arrForWrite()->at(e.index) = std::move(m_values[e.arg]);
+            } catch (...) {
+                // The array went away or memory ran out: the element keeps its value.
+            }
+        }
+    }
+    ArgBuffer(const ArgBuffer &) = delete;
+    ArgBuffer &operator=(const ArgBuffer &) = delete;
     Args args() const { return Args(m_ptrs, m_count); }
 
 private:
+    struct ElementRef
+    {
+        Expr *array;
+        std::vector<int32_t> index;
+        size_t arg;
+    };
+
+    // x(i, ...) of an array variable: copies the element into the argument.
+    bool takeElement(Expr *e, size_t i)
+    {
+        if (e->kind != ExprKind::Call)
+            return false;
+        auto *call = static_cast<CallExpr *>(e);
+        if (call->callee->kind != ExprKind::Ident || call->args.empty())
+            return false;
+        auto *id = static_cast<IdentExpr *>(call->callee.get());
+        if (!isVariableBinding(id->bind))
+            return false;
+        Value *slot = id->ref(m_frame);
+        if (!slot || !slot->isArray())
+            return false;
+        ElementRef ref{id, {}, i};
+        indicesOf(m_frame, call->args, call->args.size(), ref.index);
+        slot = id->ref(m_frame);   // the indices may have run code
+        if (!slot || !slot->isArray())
+            throwError(ErrTypeMismatch, id->name);
+        m_values[i] = slot->arr()->at(ref.index);
+        m_elements.push_back(std::move(ref));
+        return true;
+    }
+
     static constexpr size_t kInline = 6;
+    Frame &m_frame;
     Value m_small[kInline];
     Value *m_smallPtrs[kInline];
     std::vector<Value> m_bigValues;
@@ -53,6 +117,7 @@ private:
     Value *m_values;
     Value **m_ptrs;
     size_t m_count;
+    std::vector<ElementRef> m_elements;
 };
 
 bool isVariableBinding(Bind b)
@@ -163,6 +228,28 @@ int64_t intOf(const Value &v)
 
 void assignTo(Frame &f, Expr *target, Value v, bool isSet, bool initializer);
 
+// Runs the header of a block (a condition, a loop's bounds, a With's
+// object). With errors resumed, a failure is noted in Err and the caller
+// goes on with the next statement, which is the first one inside the block;
+// true tells it that happened.
+template <typename Fn>
+bool headerFailed(Frame &f, Fn &&header)
+{
+    if (!f.resumeNext) {
+        header();
+        return false;
+    }
+    try {
+        header();
+        return false;
+    } catch (const RuntimeError &e) {
+        f.in->setErr(e);
+    } catch (const std::bad_alloc &) {
+        f.in->setErr(RuntimeError::of(ErrOutOfMemory));
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- expressions ----
@@ -215,21 +302,22 @@ Value CallExpr::eval(Frame &f)
                 return eval(f);
             // A procedure or item defined after this was read (ExecuteGlobal).
             if (const ProcDecl *p = f.in->findProc(id->lname)) {
-                ArgBuffer buf(f, args);
+                ArgBuffer buf(f, args, nullptr, ArgBuffer::ElementsByRef);
                 return f.in->callProc(p, buf.args(), nullptr);
             }
             break;
         }
         case Bind::Proc: {
-            ArgBuffer buf(f, args);
+            ArgBuffer buf(f, args, nullptr, ArgBuffer::ElementsByRef);
             return f.in->callProc(id->proc, buf.args(), nullptr);
         }
         case Bind::Method: {
-            ArgBuffer buf(f, args);
+            ArgBuffer buf(f, args, nullptr, ArgBuffer::ElementsByRef);
             return f.in->invokeMember(f.me, id->index + 1, Invoke::Get, buf.args());
         }
         case Bind::Builtin: {
-            ArgBuffer buf(f, args);
+            // Only built-ins that write their arguments (the Mid statement) take elements by reference.
+            ArgBuffer buf(f, args, nullptr, builtinAt(id->index).pure ? ArgBuffer::Plain : ArgBuffer::ElementsByRef);
             return f.in->callBuiltin(id->index, buf.args());
         }
         case Bind::NamedItem:
@@ -247,7 +335,7 @@ Value CallExpr::eval(Frame &f)
         const Value objv = m->object->eval(f);
         Object *o = requireObject(objv, describe(m->object.get()));
         const int id = memberOf(o, m->name);
-        ArgBuffer buf(f, args);
+        ArgBuffer buf(f, args, nullptr, ArgBuffer::ElementsByRef);
         return o->invoke(id, Invoke::Get, buf.args());
     }
     const Value v = callee->eval(f);
@@ -468,6 +556,16 @@ void assignTo(Frame &f, Expr *target, Value v, bool isSet, bool initializer)
             o->invoke(id, isSet ? Invoke::PutRef : Invoke::Put, buf.args());
             return;
         }
+        if (callee->kind == ExprKind::Call) {
+            // x(0)(1) = v: change a copy of x(0), then store the copy back.
+            Value inner = callee->eval(f);
+            if (!inner.isArray() && !inner.isObject())
+                throwError(ErrTypeMismatch);
+            storeElement(f, &inner, call->args, std::move(v), isSet, describe(callee));
+            if (inner.isArray())
+                assignTo(f, callee, std::move(inner), false, false);
+            return;
+        }
         throwError(ErrIllegalAssignment);
     }
     case ExprKind::Member: {
@@ -482,6 +580,21 @@ void assignTo(Frame &f, Expr *target, Value v, bool isSet, bool initializer)
     default:
         throwError(ErrIllegalAssignment);
     }
+}
+
+// Whether an assignment goes to a member of an object rather than to a variable.
+bool reachesMember(const Expr *target)
+{
+    if (target->kind == ExprKind::Member)
+        return true;
+    if (target->kind == ExprKind::Ident)
+        return static_cast<const IdentExpr *>(target)->bind == Bind::Method;
+    if (target->kind == ExprKind::Call) {
+        const Expr *callee = static_cast<const CallExpr *>(target)->callee.get();
+        return callee->kind == ExprKind::Member
+               || (callee->kind == ExprKind::Ident && static_cast<const IdentExpr *>(callee)->bind == Bind::Method);
+    }
+    return false;
 }
 
 } // namespace
@@ -512,7 +625,9 @@ Flow AssignStmt::exec(Frame &f)
     if (isSet) {
         if (!v.isObject())
             throwError(ErrObjectRequired, describe(value.get()));
-    } else if (v.isObject()) {
+    } else if (v.isObject() && !reachesMember(target.get())) {
+        // A variable takes the object's value; a property (Property Let,
+        // a native's member) is given the object itself to decide.
         v = defaultValue(v);
     }
     assignTo(f, target.get(), std::move(v), isSet, isInitializer);
@@ -521,7 +636,21 @@ Flow AssignStmt::exec(Frame &f)
 
 Flow CallStmt::exec(Frame &f)
 {
-    (void)call->eval(f);
+    if (call->kind == ExprKind::Call) {
+        // The conversion functions give a value and nothing else: called
+        // as a statement, their result type cannot be dropped.
+        const Expr *callee = static_cast<CallExpr *>(call.get())->callee.get();
+        if (callee->kind == ExprKind::Ident && static_cast<const IdentExpr *>(callee)->bind == Bind::Builtin
+            && isConversionBuiltin(static_cast<const IdentExpr *>(callee)->index))
+            throwError(ErrUnsupportedType, describe(callee));
+    }
+    Value r = call->eval(f);
+    // An object variable alone as a statement calls its default member.
+    if (r.isObject() && call->kind == ExprKind::Ident && isVariableBinding(static_cast<IdentExpr *>(call.get())->bind)) {
+        if (!r.obj())
+            throwError(ErrObjectRequired, describe(call.get()));
+        (void)r.obj()->invoke(Object::kDefaultMember, Invoke::Get, {});
+    }
     return Flow::Normal;
 }
 
@@ -530,19 +659,9 @@ Flow CallStmt::exec(Frame &f)
 Flow IfStmt::exec(Frame &f)
 {
     for (auto &[cond, block] : branches) {
-        bool c;
-        if (f.resumeNext) {
-            // With errors resumed, a failing condition goes on with the next
-            // statement, which is the first one of its branch.
-            try {
-                c = truth(cond->eval(f));
-            } catch (const RuntimeError &e) {
-                f.in->setErr(e);
-                c = true;
-            }
-        } else {
-            c = truth(cond->eval(f));
-        }
+        bool c = false;
+        if (headerFailed(f, [&] { c = truth(cond->eval(f)); }))
+            c = true;
         if (c)
             return f.in->execBlock(f, block);
     }
@@ -551,38 +670,42 @@ Flow IfStmt::exec(Frame &f)
 
 Flow SelectStmt::exec(Frame &f)
 {
-    const Value t = test->eval(f);
+    Value t;
+    if (headerFailed(f, [&] { t = test->eval(f); }))
+        return f.in->execBlock(f, cases.empty() ? elseBlock : cases.front().body);
     for (auto &c : cases) {
         for (auto &item : c.items) {
             bool match = false;
-            const Value a = item.a->eval(f);
-            switch (item.kind) {
-            case CaseItem::Value:
-                match = compareValues(t, a, false, item.literal) == 0;
-                break;
-            case CaseItem::Range: {
-                const Value b = item.b->eval(f);
-                const int lo = compareValues(t, a, false, item.literal);
-                const int hi = compareValues(t, b, false, item.literal);
-                match = lo != 2 && hi != 2 && lo >= 0 && hi <= 0;
-                break;
-            }
-            case CaseItem::Is: {
-                const int r = compareValues(t, a, false, item.literal);
-                if (r == 2)
+            const bool failed = headerFailed(f, [&] {
+                const Value a = item.a->eval(f);
+                switch (item.kind) {
+                case CaseItem::Value:
+                    match = compareValues(t, a, false, item.literal) == 0;
                     break;
-                switch (item.op) {
-                case BinOp::Eq: match = r == 0; break;
-                case BinOp::Ne: match = r != 0; break;
-                case BinOp::Lt: match = r < 0; break;
-                case BinOp::Gt: match = r > 0; break;
-                case BinOp::Le: match = r <= 0; break;
-                default: match = r >= 0; break;
+                case CaseItem::Range: {
+                    const Value b = item.b->eval(f);
+                    const int lo = compareValues(t, a, false, item.literal);
+                    const int hi = compareValues(t, b, false, item.literal);
+                    match = lo != 2 && hi != 2 && lo >= 0 && hi <= 0;
+                    break;
                 }
-                break;
-            }
-            }
-            if (match)
+                case CaseItem::Is: {
+                    const int r = compareValues(t, a, false, item.literal);
+                    if (r == 2)
+                        break;
+                    switch (item.op) {
+                    case BinOp::Eq: match = r == 0; break;
+                    case BinOp::Ne: match = r != 0; break;
+                    case BinOp::Lt: match = r < 0; break;
+                    case BinOp::Gt: match = r > 0; break;
+                    case BinOp::Le: match = r <= 0; break;
+                    default: match = r >= 0; break;
+                    }
+                    break;
+                }
+                }
+            });
+            if (match || failed)
                 return f.in->execBlock(f, c.body);
         }
     }
@@ -594,9 +717,24 @@ Flow ForStmt::exec(Frame &f)
     Value *v = var->ref(f);
     if (!v)
         throwError(ErrUndefined, describe(var.get()));
-    const Value start = from->eval(f);
-    const Value end = to->eval(f);
-    const Value stepValue = step ? step->eval(f) : Value::integer(1);
+    Value start, end, stepValue;
+    if (headerFailed(f, [&] {
+            start = from->eval(f);
+            end = to->eval(f);
+            stepValue = step ? step->eval(f) : Value::integer(1);
+            // The bounds must be numbers before the loop starts.
+            (void)toDouble(start);
+            (void)toDouble(end);
+            (void)toDouble(stepValue);
+        })) {
+        // The body runs once; its Next finds no loop set up.
+        const Flow flow = f.in->execBlock(f, body);
+        if (flow != Flow::Normal && flow != Flow::ExitFor)
+            return flow;
+        if (flow == Flow::Normal)
+            throwError(ErrForNotInitialized);
+        return Flow::Normal;
+    }
     auto integral = [](const Value &x) {
         switch (x.type()) {
         case VarType::Integer: case VarType::Long: case VarType::Byte: case VarType::Boolean: case VarType::Empty:
@@ -647,17 +785,24 @@ Flow ForEachStmt::exec(Frame &f)
 {
     if (!var->ref(f))
         throwError(ErrUndefined, describe(var.get()));
-    const Value coll = collection->eval(f);
+    Value coll;
     std::vector<Value> objectItems;
     const std::vector<Value> *items = nullptr;
-    if (coll.isArray()) {
-        items = &coll.arr()->items;   // coll keeps the array alive; writes copy it
-    } else if (coll.isObject() && coll.obj()) {
-        if (!coll.obj()->enumerate(objectItems))
-            throwError(ErrNotCollection);
-        items = &objectItems;
-    } else {
-        throwError(ErrNotCollection);
+    if (headerFailed(f, [&] {
+            coll = collection->eval(f);
+            if (coll.isArray()) {
+                items = &coll.arr()->items;   // coll keeps the array alive; writes copy it
+            } else if (coll.isObject() && coll.obj()) {
+                if (!coll.obj()->enumerate(objectItems))
+                    throwError(ErrNotCollection);
+                items = &objectItems;
+            } else {
+                throwError(ErrNotCollection);
+            }
+        })) {
+        // The body runs once, with the variable as it was.
+        const Flow flow = f.in->execBlock(f, body);
+        return flow == Flow::ExitFor ? Flow::Normal : flow;
     }
     for (size_t i = 0; i < items->size(); ++i) {
         *var->ref(f) = (*items)[i];
@@ -674,16 +819,24 @@ Flow ForEachStmt::exec(Frame &f)
 Flow DoStmt::exec(Frame &f)
 {
     for (;;) {
-        if (atTop && cond && truth(cond->eval(f)) == until)
-            break;
+        if (atTop && cond) {
+            // A failing condition at the top enters the body.
+            bool stop = false;
+            if (!headerFailed(f, [&] { stop = truth(cond->eval(f)) == until; }) && stop)
+                break;
+        }
         const Flow flow = f.in->execBlock(f, body);
         if (flow == Flow::ExitDo && !isWend)
             break;
         if (flow != Flow::Normal)
             return flow;
         f.in->checkInterrupt();
-        if (!atTop && cond && truth(cond->eval(f)) == until)
-            break;
+        if (!atTop && cond) {
+            // A failing condition at the bottom goes on after the loop.
+            bool stop = false;
+            if (headerFailed(f, [&] { stop = truth(cond->eval(f)) == until; }) || stop)
+                break;
+        }
     }
     return Flow::Normal;
 }
@@ -746,7 +899,9 @@ Flow EraseStmt::exec(Frame &f)
 {
     for (const ExprPtr &var : vars) {
         Value *slot = var->ref(f);
-        if (!slot || !slot->isArray())
+        if (!slot)
+            throwError(ErrUndefined, describe(var.get()));
+        if (!slot->isArray())
             throwError(ErrTypeMismatch, describe(var.get()));
         if (slot->arr()->fixed) {
             for (Value &item : slot->arrForWrite()->items)
@@ -767,9 +922,14 @@ Flow OnErrorStmt::exec(Frame &f)
 
 Flow WithStmt::exec(Frame &f)
 {
-    Value o = object->eval(f);
-    if (!o.isObject() || !o.obj())
-        throwError(ErrObjectRequired);
+    // Nothing is fine until a member is used; a failing object expression
+    // with errors resumed enters the block with no object.
+    Value o;
+    headerFailed(f, [&] {
+        o = object->eval(f);
+        if (!o.isObject())
+            throwError(ErrObjectRequired);
+    });
     Value *s = slot->ref(f);
     *s = std::move(o);
     const Flow flow = f.in->execBlock(f, body);

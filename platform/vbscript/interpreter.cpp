@@ -316,6 +316,7 @@ void Interpreter::resolve(IdentExpr *id, Scope &scope, bool optionExplicit)
                 if (m.kind == ClassMember::Field) {
                     id->bind = Bind::Field;
                     id->index = m.field;
+                    id->isConst = m.isConst;
                 } else {
                     id->bind = Bind::Method;
                     id->index = *it;
@@ -632,8 +633,10 @@ Value Interpreter::invokeMember(ClassInstance *inst, int id, Invoke kind, Args a
                 Value hold = field;
                 return hold.obj()->invoke(Object::kDefaultMember, Invoke::Get, args);
             }
-            throwError(ErrTypeMismatch, m.name);
+            throwError(ErrNoMember, m.name);
         }
+        if (m.isConst)
+            throwError(ErrIllegalAssignment, m.name);
         Value v = *args.back();
         if (kind == Invoke::PutRef && !v.isObject())
             throwError(ErrObjectRequired);
@@ -659,6 +662,19 @@ Value Interpreter::invokeMember(ClassInstance *inst, int id, Invoke kind, Args a
         if (kind == Invoke::Get) {
             if (!m.get)
                 throwError(ErrNoMember, m.name);
+            if (m.get->params.empty() && !args.empty()) {
+                // Indexing what a parameterless property gives.
+                Value r = callProc(m.get, {}, inst);
+                if (r.isArray()) {
+                    std::vector<int32_t> idx;
+                    for (Value *a : args)
+                        idx.push_back(toLong(*a));
+                    return r.arr()->at(idx);
+                }
+                if (r.isObject() && r.obj())
+                    return r.obj()->invoke(Object::kDefaultMember, Invoke::Get, args);
+                throwError(ErrNoMember, m.name);
+            }
             return callProc(m.get, args, inst);
         }
         if (kind == Invoke::PutRef) {
@@ -722,6 +738,8 @@ Value Interpreter::newInstance(const QString &lname, const QString &name)
             inst->fields[size_t(field)] = Value::array(a);
         }
     }
+    for (const auto &[field, value] : cls->fieldConstants)
+        inst->fields[size_t(field)] = value;
     if (cls->initialize)
         callProc(cls->initialize, {}, inst);
     return v;

@@ -196,6 +196,8 @@ struct BuiltinInfo
 };
 int findBuiltin(const QString &lname);
 const BuiltinInfo &builtinAt(int index);
+// CBool, CByte, CCur, CDate, CDbl, CInt, CLng, CSng, CStr.
+bool isConversionBuiltin(int index);
 bool findBuiltinConstant(const QString &lname, Value &out);
 
 // The Err object.

@@ -48,6 +48,26 @@ bool binaryOperator(const Token &t, OpInfo &info)
     }
 }
 
+// A literal, or a negated numeric literal.
+bool constantValue(const Expr *e, Value &out)
+{
+    if (e->kind == ExprKind::Literal) {
+        out = static_cast<const LiteralExpr *>(e)->value;
+        return true;
+    }
+    if (e->kind == ExprKind::Paren)
+        return constantValue(static_cast<const ParenExpr *>(e)->inner.get(), out);
+    if (e->kind == ExprKind::Unary) {
+        auto *u = static_cast<const UnaryExpr *>(e);
+        Value inner;
+        if (u->isNot || !constantValue(u->operand.get(), inner) || !inner.isNumeric())
+            return false;
+        out = negate(inner);
+        return true;
+    }
+    return false;
+}
+
 bool isNumericLiteral(const Expr *e)
 {
     if (e->kind == ExprKind::Unary) {
@@ -303,6 +323,11 @@ void Parser::parseClass()
             parseProcedure(isPublic, isDefault, cls.get());
             continue;
         }
+        if (!isDefault && accept(Kw::Const)) {
+            parseClassConst(isPublic, cls.get());
+            expectStatementEnd();
+            continue;
+        }
         if (!visibility && !accept(Kw::Dim))
             fail(ErrExpectedStatement);
         if (isDefault)
@@ -376,6 +401,33 @@ void Parser::parseConst()
         auto assign = std::make_unique<AssignStmt>(makeIdent(name, line), std::move(value), false, line);
         assign->isInitializer = true;
         (m_scope->proc ? m_scope->proc->prologue : m_chunk->prologue).push_back(std::move(assign));
+    } while (m_tok.kind == Tok::Comma && (advance(), true));
+}
+
+// Const in a class: a field every instance starts with, which no code may
+// assign. Its value must be a literal, as constants' values are.
+void Parser::parseClassConst(bool isPublic, ClassDecl *cls)
+{
+    do {
+        const int line = m_tok.line;
+        const QString name = expectName();
+        expect(Tok::Eq, ErrExpectedEquals);
+        ExprPtr value = parseExpr();
+        Value constant;
+        if (!constantValue(value.get(), constant))
+            fail(ErrExpectedLiteral);
+        const QString lname = name.toLower();
+        if (cls->memberIndex.contains(lname))
+            throw CompileError{ErrNameRedefined, line, 1};
+        ClassMember m;
+        m.kind = ClassMember::Field;
+        m.name = name;
+        m.field = cls->fieldCount++;
+        m.isPublic = isPublic;
+        m.isConst = true;
+        cls->memberIndex.insert(lname, int(cls->members.size()));
+        cls->members.push_back(m);
+        cls->fieldConstants.push_back({m.field, constant});
     } while (m_tok.kind == Tok::Comma && (advance(), true));
 }
 
@@ -873,6 +925,23 @@ StmtPtr Parser::parseAssignOrCall(bool isSet, bool isCall)
 {
     const int line = m_tok.line;
     ExprPtr target = parseTarget();
+    if (!isCall && !isSet && m_tok.kind == Tok::Eq && target->kind == ExprKind::Call) {
+        // The Mid statement, "Mid(s, start[, length]) = text", which
+        // overwrites part of s: a call of a hidden built-in that takes s by reference.
+        auto *call = static_cast<CallExpr *>(target.get());
+        if (call->callee->kind == ExprKind::Ident && static_cast<IdentExpr *>(call->callee.get())->lname == QLatin1String("mid")) {
+            advance();
+            if (call->args.size() < 2 || call->args.size() > 3 || !call->args[0] || !call->args[1])
+                fail(ErrSyntax);
+            std::vector<ExprPtr> args = std::move(call->args);
+            args.resize(3);
+            args.push_back(parseExpr());
+            IdentExpr *callee = newIdent(QStringLiteral(" midstatement"), line);
+            callee->isCallee = true;
+            auto midCall = std::make_unique<CallExpr>(ExprPtr(callee), std::move(args), line);
+            return std::make_unique<CallStmt>(std::move(midCall), line);
+        }
+    }
     if (!isCall && m_tok.kind == Tok::Eq) {
         advance();
         if (target->kind == ExprKind::Me)
@@ -1020,8 +1089,13 @@ ExprPtr Parser::parsePrimary()
         default:
             return parseTarget();
         }
-    default:
+    case Tok::Newline:
+    case Tok::Colon:
+    case Tok::End:
         fail(ErrExpectedExpression);
+    default:
+        // An operator, ")" or "," where an operand belongs.
+        fail(ErrSyntax);
     }
 }
 

@@ -46,6 +46,7 @@ private:
     void parseProcedure(bool isPublic, bool isDefault, ClassDecl *cls, bool nested = false);
     void parseDeclarations(bool isPublic, ClassDecl *cls);   // Dim/Public/Private lists
     void parseConst();
+    void parseClassConst(bool isPublic, ClassDecl *cls);
 
     Block parseBlock(std::initializer_list<Kw> terminators, int errorAtEnd);
     StmtPtr parseStatement();

@@ -144,6 +144,8 @@ public:
     static Value single(float f) { Value v; v.m_type = VarType::Single; v.m_f = f; return v; }
     static Value dbl(double d) { Value v; v.m_type = VarType::Double; v.m_d = d; return v; }
     static Value date(double d) { Value v; v.m_type = VarType::Date; v.m_d = d; return v; }
+    // Currency: the amount times kCurrencyScale.
+    static Value currency(int64_t scaled) { Value v; v.m_type = VarType::Currency; v.m_c = scaled; return v; }
     static Value string(QString s);
     static Value object(Object *o);   // nullptr is Nothing
     static Value nothing() { return object(nullptr); }
@@ -169,6 +171,7 @@ public:
     uint8_t byteValue() const noexcept { return m_by; }
     float singleValue() const noexcept { return m_f; }
     double doubleValue() const noexcept { return m_d; }
+    int64_t currencyValue() const noexcept { return m_c; }
     const QString &str() const noexcept { return m_s; }
     QString &strRef() noexcept { return m_s; }
     Object *obj() const noexcept { return m_o; }
@@ -196,6 +199,7 @@ private:
         uint8_t m_by;
         float m_f;
         double m_d;
+        int64_t m_c;
         Object *m_o;
         ArrayData *m_a;
         QString m_s;
@@ -235,6 +239,9 @@ private:
     std::size_t m_charged = 0;
 };
 
+// Currency is a 64-bit integer counting ten-thousandths.
+inline constexpr int64_t kCurrencyScale = 10000;
+
 // Conversions with the language's rules; all throw RuntimeError.
 double toDouble(const Value &v);
 int32_t toLong(const Value &v);     // rounds half to even, Overflow past 32 bits
@@ -243,6 +250,9 @@ bool toBool(const Value &v);
 QString toStr(const Value &v);
 double toDate(const Value &v);
 uint8_t toByte(const Value &v);
+// Currency, scaled: rounds half to even at the fourth decimal, Overflow past 64 bits.
+int64_t toCurrency(const Value &v);
+QString formatCurrencyValue(int64_t scaled);
 // The value of an object's default member; other values as they are.
 Value defaultValue(const Value &v);
 // Parses a number the way numeric strings are read ("  12.5 ", "&HFF", "1e3").

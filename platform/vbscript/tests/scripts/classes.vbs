@@ -105,3 +105,24 @@ Function MakeTemp()
     MakeTemp = 1
 End Function
 MakeTemp() ' expect: terminate temp
+
+' Const in a class: the class's code reads it, nobody assigns it.
+Class Priced
+    Const Rate = 5
+    Private Const Label = "item", Discount = -2
+    Public Function Total(n)
+        Total = Label & ": " & (n * Rate + Discount)
+    End Function
+    Public Sub Change()
+        Rate = 1
+    End Sub
+End Class
+Dim pr : Set pr = New Priced
+WScript.Echo pr.Total(2), pr.Rate ' expect: item: 8 5
+On Error Resume Next
+pr.Change
+WScript.Echo Err.Number ' expect: 501
+Err.Clear
+pr.Rate = 3
+WScript.Echo Err.Number, pr.Rate ' expect: 501 5
+Err.Clear

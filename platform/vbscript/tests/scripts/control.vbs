@@ -50,8 +50,14 @@ Function Classify(v)
             Classify = "other"
     End Select
 End Function
-WScript.Echo Classify(2), Classify(5), Classify(101), Classify("y"), Classify(50) ' expect: small medium huge letter other
+WScript.Echo Classify(2), Classify(5), Classify(101), Classify(50) ' expect: small medium huge other
 WScript.Echo Classify("2") ' expect: small
+' A text that is no number meets the numeric constant of the first Case.
+On Error Resume Next
+WScript.Echo Classify("y")
+WScript.Echo Err.Number ' expect: 13
+Err.Clear
+On Error GoTo 0
 
 i = 0
 Do While i < 5

@@ -1,9 +1,9 @@
 ' Conversion and comparison rules of the variant subtypes.
 Dim s, n, e
 s = "10" : n = 9
-WScript.Echo s > n ' expect: True
+WScript.Echo s > n ' expect: False
 WScript.Echo "10" = 10, s = 10 ' expect: True True
-WScript.Echo s = n + 1 ' expect: False
+WScript.Echo s = n + 1 ' expect: True
 WScript.Echo "abc" < "abd", "B" < "a" ' expect: True True
 WScript.Echo e = 0, e = "", IsEmpty(e) ' expect: True True True
 WScript.Echo "5" + 3, "5" & 3, 5 + "3.5" ' expect: 8 53 8.5

@@ -18,3 +18,13 @@ WScript.Echo IsDate("1/1/2000"), IsDate("not a date"), IsDate(d), TypeName(d) ' 
 WScript.Echo #1/2/2020# - #1/1/2020#, TypeName(#1/2/2020# - #1/1/2020#), TypeName(d + 1) ' expect: 1 Double Date
 WScript.Echo #1/1/2020# < #1/2/2020#, CDate("10:00 PM") ' expect: True 10:00:00 PM
 WScript.Echo IsDate(Now), Year(Date) >= 2024, Time < 1 ' expect: True True True
+
+' DatePart: every interval, first day of the week and first week of the year.
+Dim dp : dp = #3/15/2021 2:35:20 PM#
+WScript.Echo DatePart("yyyy", dp), DatePart("q", dp), DatePart("m", dp), DatePart("y", dp), DatePart("d", dp) ' expect: 2021 1 3 74 15
+WScript.Echo DatePart("w", dp), DatePart("w", dp, vbMonday), DatePart("ww", dp), DatePart("h", dp), DatePart("n", dp), DatePart("s", dp) ' expect: 2 1 12 14 35 20
+WScript.Echo DatePart("ww", #1/1/2021#), DatePart("ww", #1/1/2021#, vbMonday, vbFirstFourDays), DatePart("ww", #1/1/2021#, vbSunday, vbFirstFullWeek) ' expect: 1 53 52
+WScript.Echo DatePart("ww", #1/4/2021#, vbMonday, vbFirstFourDays), IsNull(DatePart("d", Null)), TypeName(DatePart("d", dp)) ' expect: 1 True Integer
+On Error Resume Next
+dp = DatePart("x", dp)
+WScript.Echo Err.Number ' expect: 5

@@ -67,14 +67,16 @@ Function Accumulate(list)
 End Function
 WScript.Echo Accumulate(Array(1, 2, 3, 4)) ' expect: 10
 
-' ByRef array elements and expressions are passed as copies.
+' ByRef array elements are passed by reference, expressions as copies.
 Dim arr(2)
 arr(0) = 5
 Sub SetTo9(v)
     v = 9
 End Sub
 SetTo9 arr(0)
-WScript.Echo arr(0) ' expect: 5
+WScript.Echo arr(0) ' expect: 9
+SetTo9 arr(1) + 1
+WScript.Echo arr(1) ' expect: 
 
 ' Swapping through ByRef.
 Sub Swap(a, b)

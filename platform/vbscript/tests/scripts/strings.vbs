@@ -20,3 +20,15 @@ WScript.Echo "x" & 1.5 & True & Empty ' expect: x1.5True
 WScript.Echo FormatNumber(1234.567), FormatNumber(0.5, 0), FormatNumber(-1234.5, 1), FormatNumber(0.25, 2, 0) ' expect: 1,234.57 1 -1,234.5 .25
 WScript.Echo FormatNumber(1234567, 0, , , 0), FormatNumber(-5, 2, , -1) ' expect: 1234567 (5.00)
 WScript.Echo Len(123), Len(Empty) ' expect: 3 0
+
+' The Mid statement overwrites part of a variable, never past either string's end.
+Dim ms : ms = "abcdef"
+Mid(ms, 2, 3) = "XYZW"
+WScript.Echo ms ' expect: aXYZef
+Mid(ms, 5) = "123"
+WScript.Echo ms ' expect: aXYZ12
+Mid(ms, 1, 1) = ""
+WScript.Echo ms, Len(ms) ' expect: aXYZ12 6
+On Error Resume Next
+Mid(ms, 7) = "q"
+WScript.Echo Err.Number, ms ' expect: 5 aXYZ12
