@@ -228,6 +228,11 @@ const QStringList &panelFillStyleNames()
     return names;
 }
 
+QString imageFieldText(const QString &backgroundImage)
+{
+    return generalFunctions::imageFilePath(backgroundImage);
+}
+
 PanelFill panelFill(const QStringList &styles, const QString &innerHtml)
 {
     auto s = [&](FillStyle i) { return styles.value(i); };
@@ -246,13 +251,10 @@ PanelFill panelFill(const QStringList &styles, const QString &innerHtml)
     f.padding = noPx(Padding);
     f.order = QString::number(roundHalfEven(leadingValue(s(ZIndex))));
 
-    QString image = s(BackgroundImage);
-    if (image.startsWith(QLatin1String("url(")) && image.size() > 4) {
-        image.remove(QStringLiteral("url("));
-        image.chop(1);
+    const QString image = s(BackgroundImage);
+    if (image.startsWith(QLatin1String("url(")) && image.size() > 4)
         f.enableImageClear = true;
-    }
-    f.imageText = image;
+    f.imageText = imageFieldText(image);
     f.transparent = !f.backgroundColour && image.isEmpty();
 
     f.fontSize = noPx(FontSize);

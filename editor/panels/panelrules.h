@@ -116,4 +116,9 @@ struct PanelFill {
 
 PanelFill panelFill(const QStringList &styles, const QString &innerHtml);
 
+// The image field's text for a frame's background image style: the path the
+// project file stores, also for the program folder's own images, which the
+// page holds as escaped file URLs.
+QString imageFieldText(const QString &backgroundImage);
+
 } // namespace lmf::editor::panelRules

@@ -132,7 +132,7 @@ void PropertyPanels::showUndone(UndoRefresh refresh)
         setField(FrameField::BorderWidth, number("borderWidth"));
         break;
     case UndoRefresh::BackgroundImage:
-        m_frame->imageField()->setText(element.style(QStringLiteral("backgroundImage")));
+        m_frame->imageField()->setText(imageFieldText(element.style(QStringLiteral("backgroundImage"))));
         break;
     case UndoRefresh::BorderColour:
         m_frame->borderSwatch()->setColour(swatchColour(element.style(QStringLiteral("borderColor"))));
@@ -142,7 +142,7 @@ void PropertyPanels::showUndone(UndoRefresh refresh)
         break;
     case UndoRefresh::Transparency:
         m_frame->backgroundSwatch()->setColour(swatchColour(element.style(QStringLiteral("backgroundColor"))));
-        m_frame->imageField()->setText(element.style(QStringLiteral("backgroundImage")));
+        m_frame->imageField()->setText(imageFieldText(element.style(QStringLiteral("backgroundImage"))));
         m_frame->transparentBox()->setChecked(false);
         break;
     case UndoRefresh::Visibility:

@@ -212,6 +212,39 @@ TEST_F(PanelTest, BrowsingForAnImage)
     EXPECT_EQ(host.state.actionCount, 1);
 }
 
+TEST_F(PanelTest, TheImageFieldShowsPathsAlsoForProgramFolderImages)
+{
+    // The program folder's images are in the page as escaped file URLs (the
+    // viewer's placeholder among them); the field shows the plain path, as
+    // the project file stores it, through filling, browsing and undo alike.
+    const QString odd = dir.filePath(QStringLiteral("Program Files #2 100%20 50%"));
+    ASSERT_TRUE(QDir().mkpath(odd + QStringLiteral("/images/dummy_images")));
+    const QString placeholder = odd + QStringLiteral("/images/dummy_images/image.jpg");
+    QImage(4, 4, QImage::Format_RGB32).save(placeholder, "PNG");
+    const QString pageForm = "url(" + htmlStrings::dummyImagePath(odd, QStringLiteral("image.jpg")) + ")";
+    ASSERT_TRUE(pageForm.startsWith("url(file://")) << pageForm.toStdString();
+    doc().element(viewer).setStyle("backgroundImage", pageForm);
+    select(viewer);
+    EXPECT_EQ(frame()->imageField()->text(), placeholder);
+    EXPECT_TRUE(child<QPushButton>(frame(), "backgroundImageClear")->isEnabled());
+
+    // Browsing a path with the same characters shows it as chosen, and so
+    // does a fresh fill from the page.
+    const QString chosen = odd + QStringLiteral("/a #b %41.gif");
+    QImage(4, 4, QImage::Format_RGB32).save(chosen, "PNG");
+    host.dialogService.queuePath(chosen);
+    click(frame(), "backgroundBrowse");
+    EXPECT_EQ(frame()->imageField()->text(), chosen);
+    select(heading);
+    select(viewer);
+    EXPECT_EQ(frame()->imageField()->text(), chosen);
+
+    // Undo puts back the placeholder and its path form.
+    commands->undo();
+    EXPECT_EQ(style(viewer, "backgroundImage"), pageForm);
+    EXPECT_EQ(frame()->imageField()->text(), placeholder);
+}
+
 TEST_F(PanelTest, DisplayPropertiesFillsBothPanels)
 {
     select(general);
