@@ -1,11 +1,13 @@
 #include "editorcomforts.h"
 
+#include "dialogservice.h"
 #include "document.h"
 #include "editcommands.h"
 #include "editorform.h"
 #include "framepanel.h"
 #include "textpanel.h"
 #include "propertypanels.h"
+#include "recentprojects.h"
 #include "redohistory.h"
 #include "styleaccess.h"
 #include "templatemodel.h"
@@ -13,11 +15,16 @@
 #include "webbrowser.h"
 
 #include <QAction>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -29,6 +36,44 @@ namespace {
 
 // The zoom steps of View > Zoom In and Zoom Out, in percent.
 constexpr std::array kZoomSteps = {25, 33, 50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400};
+
+// Tooltips of the panel controls that carry no text of their own, by name.
+const QHash<QString, QString> &panelTooltips()
+{
+    static const QHash<QString, QString> tips = {
+        {QStringLiteral("frameLeft"), QStringLiteral("Left edge of the frame on the page, in pixels")},
+        {QStringLiteral("frameTop"), QStringLiteral("Top edge of the frame on the page, in pixels")},
+        {QStringLiteral("zOrderField"), QStringLiteral("Stacking order: frames with higher numbers stand in front")},
+        {QStringLiteral("frameWidth"), QStringLiteral("Width of the frame, in pixels")},
+        {QStringLiteral("frameHeight"), QStringLiteral("Height of the frame, in pixels")},
+        {QStringLiteral("frameBorderField"), QStringLiteral("Border width in pixels (0: no border)")},
+        {QStringLiteral("framePaddingField"), QStringLiteral("Space between the border and the content, in pixels")},
+        {QStringLiteral("incLeft"), QStringLiteral("Move right by 1 pixel")},
+        {QStringLiteral("decLeft"), QStringLiteral("Move left by 1 pixel")},
+        {QStringLiteral("incTop"), QStringLiteral("Move down by 1 pixel")},
+        {QStringLiteral("decTop"), QStringLiteral("Move up by 1 pixel")},
+        {QStringLiteral("incZOrder"), QStringLiteral("Bring forward by one")},
+        {QStringLiteral("decZOrder"), QStringLiteral("Send backward by one")},
+        {QStringLiteral("incWidth"), QStringLiteral("Wider by 1 pixel")},
+        {QStringLiteral("decWidth"), QStringLiteral("Narrower by 1 pixel")},
+        {QStringLiteral("incHeight"), QStringLiteral("Taller by 1 pixel")},
+        {QStringLiteral("decHeight"), QStringLiteral("Shorter by 1 pixel")},
+        {QStringLiteral("incBorder"), QStringLiteral("Thicker border")},
+        {QStringLiteral("decBorder"), QStringLiteral("Thinner border")},
+        {QStringLiteral("incPadding"), QStringLiteral("More padding")},
+        {QStringLiteral("decPadding"), QStringLiteral("Less padding")},
+        {QStringLiteral("borderColorBox"), QStringLiteral("Border colour")},
+        {QStringLiteral("bgColorBox"), QStringLiteral("Background colour")},
+        {QStringLiteral("bgHexField"), QStringLiteral("Background colour as # and six hexadecimal digits")},
+        {QStringLiteral("backgroundFileFeild"), QStringLiteral("Background image file (drop an image on a frame to set it)")},
+        {QStringLiteral("fontList"), QStringLiteral("Font family")},
+        {QStringLiteral("styleChanger"), QStringLiteral("Bold and italic")},
+        {QStringLiteral("fontColorBox"), QStringLiteral("Text colour")},
+        {QStringLiteral("textSizeField"), QStringLiteral("Font size in pixels")},
+        {QStringLiteral("previewText"), QStringLiteral("The frame's inner HTML")},
+    };
+    return tips;
+}
 
 int whole(const QString &length)
 {
@@ -53,6 +98,35 @@ EditorComforts::EditorComforts(EditorForm &form)
     form.statusBar()->addWidget(m_selectionLabel, 1);
     form.statusBar()->addPermanentWidget(m_zoomLabel);
     connect(form.browser().webPage(), &browser::WebPage::noticeSent, this, &EditorComforts::handleNotice);
+    addTooltips();
+    buildRecent();
+    if (QAction *about = form.action(QStringLiteral("menuAbout")))
+        connect(about, &QAction::triggered, this, [this] { m_form.runCommand([this] { showAbout(); }); });
+    // Files may be dropped anywhere on the window; the page view passes its
+    // drops through the filter below.
+    form.setAcceptDrops(true);
+    form.installEventFilter(this);
+}
+
+void EditorComforts::addTooltips()
+{
+    const QList<QWidget *> panels = {m_form.panels().framePanel(), m_form.panels().textPanel()};
+    for (QWidget *panel : panels) {
+        if (!panel)
+            continue;
+        for (QWidget *control : panel->findChildren<QWidget *>()) {
+            if (!control->toolTip().isEmpty())
+                continue;
+            const QString tip = panelTooltips().value(control->objectName());
+            if (!tip.isEmpty())
+                control->setToolTip(tip);
+            else if (control->objectName() == QLatin1String("justify"))
+                control->setToolTip(QStringLiteral("Align the text: ")
+                                    + QStringList{QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("centre"),
+                                                  QStringLiteral("justified")}
+                                          .value(control->property("index").toInt()));
+        }
+    }
 }
 
 EditorComforts::~EditorComforts() = default;
@@ -112,6 +186,68 @@ void EditorComforts::commandEnded()
 {
     updateHistoryItems();
     showSelection();
+    rememberProject();
+}
+
+void EditorComforts::buildRecent()
+{
+    m_recent = std::make_unique<RecentProjects>();
+    QMenu *file = topMenu(QStringLiteral("File"));
+    m_recentMenu = new QMenu(QStringLiteral("Recent Projects"), file);
+    m_recentMenu->setObjectName(QStringLiteral("recentProjects"));
+    // Right after "Open Project...".
+    const QList<QAction *> items = file->actions();
+    const qsizetype openAt = items.indexOf(m_form.action(QStringLiteral("open_template_proj_menu")));
+    file->insertMenu(items.value(openAt + 1), m_recentMenu);
+    rebuildRecentMenu();
+}
+
+void EditorComforts::rebuildRecentMenu()
+{
+    m_recentMenu->clear();
+    for (const QString &path : m_recent->paths()) {
+        QAction *entry = m_recentMenu->addAction(QFileInfo(path).fileName());
+        entry->setToolTip(path);
+        entry->setData(path);
+        connect(entry, &QAction::triggered, this, [this, path] { m_form.runCommand([this, path] { openRecent(path); }); });
+    }
+    m_recentMenu->setEnabled(!m_recent->paths().isEmpty());
+}
+
+void EditorComforts::rememberProject()
+{
+    const QString path = m_form.state().projectPath;
+    if (path == m_lastProjectPath)
+        return;
+    m_lastProjectPath = path;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    m_recent->add(path);
+    rebuildRecentMenu();
+}
+
+void EditorComforts::openRecent(const QString &path)
+{
+    const QStringList gone = m_recent->removeMissing();
+    if (!gone.isEmpty()) {
+        rebuildRecentMenu();
+        m_form.dialogs().showMessage(QStringLiteral("These projects no longer exist and were removed from Recent Projects:\r\n")
+                                     + gone.join(QStringLiteral("\r\n")));
+        if (gone.contains(path))
+            return;
+    }
+    m_form.openProjectPath(path);
+}
+
+void EditorComforts::showAbout()
+{
+    m_form.dialogs().showMessage(
+        QStringLiteral("Lumaform Template Editor\r\nVersion %1\r\n\r\n"
+                       "Lays out the page templates of the interactive tour viewer.\r\n"
+                       "Proprietary software: licensed for use with the LMF tool set; "
+                       "no redistribution without permission.")
+            .arg(QStringLiteral(LMF_VERSION)),
+        QStringLiteral("About Template Developer"));
 }
 
 void EditorComforts::buildView()
@@ -192,8 +328,94 @@ void EditorComforts::sendPageSettings()
     }
 }
 
+namespace {
+
+QString droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().isEmpty() || !data->urls().first().isLocalFile())
+        return QString();
+    return data->urls().first().toLocalFile();
+}
+
+bool isProjectFile(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("tpr"), Qt::CaseInsensitive) == 0;
+}
+
+bool isImageFile(const QString &path)
+{
+    // The kinds "Browse" offers.
+    static const QStringList kinds = {QStringLiteral("gif"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
+    return kinds.contains(QFileInfo(path).suffix().toLower());
+}
+
+} // namespace
+
+bool EditorComforts::dropFile(const QString &path, const QPoint &position)
+{
+    if (isProjectFile(path)) {
+        m_form.runCommand([&] { m_form.openProjectPath(path); });
+        return true;
+    }
+    if (!isImageFile(path))
+        return false;
+    bool done = false;
+    m_form.runCommand([&] {
+        browser::Document &document = m_form.browser().document();
+        const double zoom = m_zoomPercent / 100.0;
+        const QString id = document.callFunction(QStringLiteral("lmfComfortsFrameAt"),
+                                                 QStringLiteral("%1,%2").arg(position.x() / zoom).arg(position.y() / zoom))
+                               .toString();
+        if (!isFrameId(id))
+            return;
+        // The frame becomes the selection, as a click on it would make it.
+        m_form.state().selectedId = id;
+        document.callFunction(QStringLiteral("selectFromVB"), id);
+        m_form.tickSelectMenu(id);
+        m_form.setFrameControlsLocked(false);
+        m_form.displayProperties();
+        m_form.panels().framePanel()->applyImageFile(path);
+        done = true;
+    });
+    return done;
+}
+
 bool EditorComforts::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_wheelTarget || watched == &m_form) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDropEvent *>(event);
+            const QString path = droppedFile(drag->mimeData());
+            const bool wanted = isProjectFile(path) || (watched == m_wheelTarget && isImageFile(path));
+            if (wanted) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            } else {
+                drag->ignore();
+            }
+            return true; // the engine never opens a dropped file itself
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QString path = droppedFile(drop->mimeData());
+            const QPoint at = drop->position().toPoint();
+            const bool wanted = isProjectFile(path) || (watched == m_wheelTarget && isImageFile(path));
+            if (!wanted) {
+                drop->ignore();
+                return true;
+            }
+            drop->acceptProposedAction();
+            // Done once the drop has ended: opening a project replaces the
+            // page that is handling the drop.
+            QTimer::singleShot(0, this, [this, path, at] { dropFile(path, at); });
+            return true;
+        }
+        default:
+            break;
+        }
+    }
     if (watched == m_wheelTarget && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {

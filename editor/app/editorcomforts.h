@@ -10,6 +10,7 @@ class QMenu;
 namespace lmf::editor {
 
 class EditorForm;
+class RecentProjects;
 class RedoCommands;
 
 // What users of today's layout editors expect beside the editor's own
@@ -45,6 +46,17 @@ public:
     void setSnapping(bool on);
     bool snapping() const { return m_snapping; }
 
+    // Files dropped on the window: an image on a frame becomes its background
+    // image (checked and recorded as "Browse" does), a project is opened.
+    // `position` is in the page view's pixels. True when something was done.
+    bool dropFile(const QString &path, const QPoint &position);
+
+    // File > Recent Projects, newest first.
+    QMenu *recentMenu() const { return m_recentMenu; }
+    void openRecent(const QString &path);
+    // Help > About Template Developer.
+    void showAbout();
+
     // A page notice: "drag ID LEFT TOP WIDTH HEIGHT" while a frame moves.
     void handleNotice(const QString &text);
 
@@ -56,6 +68,10 @@ private:
     void buildRedo();
     void updateHistoryItems();
     void buildView();
+    void addTooltips();
+    void buildRecent();
+    void rebuildRecentMenu();
+    void rememberProject();
     void sendPageSettings();
     void showSelection();
     void showBox(const QString &id, int left, int top, int width, int height);
@@ -67,6 +83,9 @@ private:
     QLabel *m_selectionLabel = nullptr;
     QLabel *m_zoomLabel = nullptr;
     QObject *m_wheelTarget = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    std::unique_ptr<RecentProjects> m_recent;
+    QString m_lastProjectPath;
     int m_zoomPercent = 100;
     bool m_snapping = true;
 };

@@ -66,6 +66,18 @@ void EditorForm::openProject()
     const QString path = m_dialogs->openFile(options);
     if (path.isEmpty())
         return;
+    openProjectFile(path);
+}
+
+void EditorForm::openProjectPath(const QString &path)
+{
+    if (m_state.hasUnsavedChanges() && !confirmThisAction())
+        return;
+    openProjectFile(path);
+}
+
+void EditorForm::openProjectFile(const QString &path)
+{
     // Only a file that reads completely replaces the open project.
     if (const ProjectReadResult check = m_projectFiles->checkProjectFile(path); !check.ok()) {
         printout(check.message());

@@ -132,6 +132,10 @@ public:
     // Project commands.
     void newProject();
     void openProject();
+    // A project file given by path (dropped on the window, or from Recent
+    // Projects): the unsaved-changes question, then opened as "Open
+    // Project..." opens the file it is given.
+    void openProjectPath(const QString &path);
     void saveProject();
     void saveProjectAs();
     bool confirmThisAction();
@@ -168,6 +172,7 @@ private:
     // reading stopped early.
     bool loadProject(const QString &path);
     bool writeProject(const QString &path);
+    void openProjectFile(const QString &path);
     void runKeyCommand(KeyCommand command);
     void runPanelKeyCommand(KeyCommand command);
     void togglePanel(QWidget *panel, QAction *item);

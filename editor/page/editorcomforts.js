@@ -288,6 +288,20 @@ var lmfComforts = (function () {
     };
 })();
 
+// The id of the frame at a point of the view ("x,y" in page pixels), or ""
+// when there is none; the edit outline and its handles do not count.
+function lmfComfortsFrameAt(text) {
+    var at = String(text).split(",");
+    var hits = document.elementsFromPoint(parseFloat(at[0]), parseFloat(at[1]));
+    for (var i = 0; i < hits.length; ++i) {
+        for (var element = hits[i]; element && element !== document.body; element = element.parentNode) {
+            if (element.id && element.id.indexOf("frame#") === 0)
+                return element.id;
+        }
+    }
+    return "";
+}
+
 // One setting of the comforts, "name=value" (zoom=2, snapping=0).
 function lmfComfortsSet(text) {
     lmfComforts.set(text);

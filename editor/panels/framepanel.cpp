@@ -473,6 +473,14 @@ void FramePanel::browseImage()
     const QString path = m_host.dialogs().openFile(options);
     if (path.isEmpty())
         return;
+    applyImageFile(path);
+}
+
+void FramePanel::applyImageFile(const QString &path)
+{
+    const QString id = selectedId();
+    if (id.isEmpty())
+        return;
     // The page takes any reference without complaint, so the file is checked
     // here: only a readable image is applied.
     QImageReader reader(path);

@@ -29,6 +29,9 @@ public:
 
     QLineEdit *field(FrameField field) const { return m_fields.value(field); }
     QLineEdit *hexField() const { return m_hexField; }
+    // Applies an image file as the selected frame's background, with the
+    // checks and the undo entry of "Browse" (an image dropped on a frame).
+    void applyImageFile(const QString &path);
     QLineEdit *imageField() const { return m_imageField; }
     QCheckBox *transparentBox() const { return m_transparent; }
     QCheckBox *visibleBox() const { return m_visible; }

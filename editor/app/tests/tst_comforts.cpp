@@ -13,12 +13,17 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QTest>
@@ -383,4 +388,152 @@ TEST_F(ComfortsTest, ZoomKeepsPagePixelsAndHasItsLimits)
     form().comforts().zoomOut();
     EXPECT_EQ(form().comforts().zoomPercent(), 25);
     EXPECT_EQ(form().findChild<QLabel *>(QStringLiteral("zoomStatus"))->text(), "25 %");
+}
+
+namespace {
+
+// Drops `path` on the page view at `at`, as a file manager does.
+void dropOn(QWidget *target, const QString &path, QPoint at)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+} // namespace
+
+TEST_F(ComfortsTest, AnImageDroppedOnAFrameBecomesItsBackgroundAndUndoes)
+{
+    const QString a = insertTopFrame(); // its box covers 20..332, 20..132
+    const QString before = style(a, "backgroundImage");
+    QTemporaryDir work;
+    const QString image = QDir(work.path()).filePath(QStringLiteral("sky.gif"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(image, "GIF") || picture.save(image, "PNG"));
+
+    dropOn(page(), image, QPoint(100, 80));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return style(a, "backgroundImage") != before; }, 5000));
+    EXPECT_TRUE(style(a, "backgroundImage").contains(QLatin1String("sky.gif"))) << style(a, "backgroundImage").toStdString();
+    EXPECT_EQ(form().state().selectedId, a);
+    EXPECT_EQ(form().state().actionCount, 1); // one undo entry
+    EXPECT_EQ(item("menu_undo")->text(), "Undo Background Image");
+    item("menu_undo")->trigger();
+    EXPECT_EQ(style(a, "backgroundImage"), before);
+
+    // Not an image after all: the message of "Browse", nothing applied.
+    const QString fake = QDir(work.path()).filePath(QStringLiteral("broken.jpg"));
+    QFile file(fake);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    dropOn(page(), fake, QPoint(100, 80));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared->dialogs.prompts().isEmpty(); }, 5000));
+    EXPECT_EQ(shared->dialogs.prompts().last().text, "Error applying image. Please make sure this is a valid image file.");
+    EXPECT_EQ(style(a, "backgroundImage"), before);
+    EXPECT_EQ(form().state().actionCount, 0);
+}
+
+TEST_F(ComfortsTest, AProjectDroppedOnTheWindowOpensAfterTheQuestion)
+{
+    QTemporaryDir work;
+    const QString project = QDir(work.path()).filePath(QStringLiteral("dropped.tpr"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"), project));
+    // Unsaved work: Cancel keeps it.
+    const QString a = insertTopFrame();
+    place(a, 30, 30);
+    form().recordAction(QStringLiteral("Move"), a, QStringLiteral("20px"), QStringLiteral("20px"));
+    shared->dialogs.queueButton(dialogs::Button::Cancel);
+    dropOn(page(), project, QPoint(300, 300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shared->dialogs.prompts().isEmpty(); }, 5000));
+    EXPECT_EQ(shared->dialogs.prompts().last().text, "Save Current Project?");
+    EXPECT_TRUE(form().state().projectPath.isEmpty());
+
+    // No: the dropped project opens.
+    shared->dialogs.queueButton(dialogs::Button::No);
+    dropOn(&form(), project, QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().state().projectPath == project; }, 10000));
+    EXPECT_TRUE(form().windowTitle().endsWith(project));
+    EXPECT_EQ(form().state().actionCount, 0);
+}
+
+TEST_F(ComfortsTest, ControlsWithoutTextOfTheirOwnCarryTooltips)
+{
+    QStringList missing;
+    for (QWidget *panel : {static_cast<QWidget *>(form().panels().framePanel()), static_cast<QWidget *>(form().panels().textPanel())}) {
+        for (QWidget *control : panel->findChildren<QWidget *>()) {
+            const bool input = qobject_cast<QAbstractButton *>(control) || qobject_cast<QLineEdit *>(control)
+                               || qobject_cast<QComboBox *>(control) || qobject_cast<QPlainTextEdit *>(control)
+                               || control->inherits("lmf::editor::ColourSwatch");
+            if (control->parentWidget() && qobject_cast<QComboBox *>(control->parentWidget()))
+                continue; // a combo box's own line edit
+            const auto *button = qobject_cast<QAbstractButton *>(control);
+            const bool hasText = button && !button->text().isEmpty();
+            if (input && !hasText && control->toolTip().isEmpty())
+                missing << control->objectName();
+        }
+    }
+    std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (action->menu())
+                walk(action->menu());
+            else if (!action->isSeparator() && action->text().isEmpty() && action->toolTip().isEmpty())
+                missing << action->objectName();
+        }
+    };
+    for (QAction *top : form().menuBar()->actions())
+        walk(top->menu());
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(form().panels().framePanel()->field(panelRules::FrameField::Left)->toolTip(),
+              "Left edge of the frame on the page, in pixels");
+}
+
+TEST_F(ComfortsTest, RecentProjectsOutliveTheRunAndLoseMissingFiles)
+{
+    QTemporaryDir work;
+    QStringList projects;
+    for (const char *name : {"first.tpr", "second.tpr"}) {
+        projects << QDir(work.path()).filePath(QLatin1String(name));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"), projects.last()));
+        form().openProjectPath(projects.last());
+        ASSERT_EQ(form().state().projectPath, projects.last());
+        form().runCommand([] {}); // the end of a command notes the project
+    }
+
+    // The next run: a window of its own reads the list from the settings.
+    dialogs::ScriptedDialogService dialogs;
+    auto next = std::make_unique<EditorForm>(shared->folder.path(), &dialogs);
+    QMenu *recent = next->findChild<QMenu *>(QStringLiteral("recentProjects"));
+    ASSERT_NE(recent, nullptr);
+    QStringList captions, paths;
+    for (QAction *entry : recent->actions()) {
+        captions << entry->text();
+        paths << entry->data().toString();
+    }
+    ASSERT_GE(captions.size(), 2);
+    EXPECT_EQ(captions.mid(0, 2), (QStringList{"second.tpr", "first.tpr"}));
+    EXPECT_EQ(paths.mid(0, 2), (QStringList{projects.at(1), projects.at(0)}));
+    next.reset();
+
+    // A file that is gone leaves the list with a note, and nothing opens.
+    ASSERT_TRUE(QFile::remove(projects.at(0)));
+    form().comforts().recentMenu()->actions().at(1)->trigger();
+    ASSERT_FALSE(shared->dialogs.prompts().isEmpty());
+    EXPECT_TRUE(shared->dialogs.prompts().last().text.contains(projects.at(0)));
+    EXPECT_EQ(form().state().projectPath, projects.at(1));
+    QStringList left;
+    for (QAction *entry : form().comforts().recentMenu()->actions())
+        left << entry->data().toString();
+    EXPECT_FALSE(left.contains(projects.at(0)));
+    EXPECT_TRUE(left.contains(projects.at(1)));
+
+    // About names the program, its version and its licence.
+    item("menuAbout")->trigger();
+    const QString about = shared->dialogs.prompts().last().text;
+    EXPECT_TRUE(about.contains(QLatin1String("Lumaform Template Editor")));
+    EXPECT_TRUE(about.contains(QLatin1String("Version ")));
+    EXPECT_TRUE(about.contains(QLatin1String("licensed")));
 }

@@ -50,6 +50,8 @@ public:
             return;
         m_dir = std::make_unique<QTemporaryDir>();
         qputenv("XDG_DATA_HOME", m_dir->path().toLocal8Bit());
+        // The settings (recent projects) as well.
+        qputenv("XDG_CONFIG_HOME", (m_dir->path() + QStringLiteral("/config")).toLocal8Bit());
     }
     void TearDown() override { m_dir.reset(); }
 
@@ -132,7 +134,7 @@ TEST_F(EditorFormTest, MenusCarryTheirCaptionsShortcutsAndStartStates)
 {
     EXPECT_EQ(form.windowTitle(), "Lumaform Template Editor");
     EXPECT_EQ(menuCaptions(topMenu(QStringLiteral("File"))),
-              (QStringList{"New Project", "Open Project...", "-", "Save Project", "Save Project As...", "-",
+              (QStringList{"New Project", "Open Project...", "Recent Projects", "-", "Save Project", "Save Project As...", "-",
                            "Import Template CSS", "Export Template", "-", "Button Library", "-", "Quit"}));
     EXPECT_EQ(menuCaptions(topMenu(QStringLiteral("Edit"))),
               (QStringList{"Insert New Frame", "Undo", "Redo", "-", "Cut", "Copy", "Paste", "Paste Special", "Page Preferences"}));

@@ -48,9 +48,12 @@ public:
             return;
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);
-        const uint32_t values[] = {screen->white_pixel};
+        // Structure events tell the client when the window manager has
+        // really mapped its window.
+        const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 10, 10, 200, 100, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                          values);
         const char name[] = "Test Window";
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             sizeof name - 1, name);
@@ -73,18 +76,42 @@ public:
     // True once the window was asked to close.
     bool closeRequested()
     {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
-                if (message->type == m_protocols && message->data.data32[0] == m_delete)
-                    m_closeRequested = true;
-            }
-            std::free(event);
-        }
+        pump();
         return m_closeRequested;
     }
 
+    // True while the window is mapped, as its own map and unmap notifications
+    // report it (a window manager lists a window before it maps it).
+    bool mapped()
+    {
+        pump();
+        return m_mapped;
+    }
+
 private:
+    void pump()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            switch (event->response_type & 0x7f) {
+            case XCB_CLIENT_MESSAGE: {
+                auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
+                if (message->type == m_protocols && message->data.data32[0] == m_delete)
+                    m_closeRequested = true;
+                break;
+            }
+            case XCB_MAP_NOTIFY:
+                m_mapped = true;
+                break;
+            case XCB_UNMAP_NOTIFY:
+                m_mapped = false;
+                break;
+            default:
+                break;
+            }
+            std::free(event);
+        }
+    }
+
     uint32_t intern(const char *name)
     {
         auto *r = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
@@ -99,6 +126,7 @@ private:
     uint32_t m_protocols = 0;
     uint32_t m_delete = 0;
     bool m_closeRequested = false;
+    bool m_mapped = false;
 };
 
 class X11WindowsTest : public ::testing::Test
@@ -156,7 +184,7 @@ protected:
         m_windows = std::make_unique<X11Windows>(s_display);
         ASSERT_TRUE(m_windows->connected());
         // The window manager is ready once it names itself on the root.
-        ASSERT_TRUE(waitFor([&] { return !m_windows->topLevelWindows().empty() || managerReady(); }));
+        ASSERT_TRUE(waitFor([&] { return managerReady(); }, 30000));
     }
     bool managerReady()
     {
@@ -165,7 +193,15 @@ protected:
         const char name[] = "_NET_SUPPORTING_WM_CHECK";
         auto *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
         auto *prop = xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        const bool ready = prop && xcb_get_property_value_length(prop) == 4;
+        bool ready = prop && xcb_get_property_value_length(prop) == 4;
+        std::free(prop);
+        std::free(atom);
+        // The check window comes early in the manager's start; the client
+        // list (empty at first) is written once it manages windows.
+        const char list[] = "_NET_CLIENT_LIST";
+        atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof list - 1, list), nullptr);
+        prop = xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        ready = ready && prop && prop->type == XCB_ATOM_WINDOW;
         std::free(prop);
         std::free(atom);
         xcb_disconnect(c);
@@ -194,12 +230,16 @@ QTemporaryDir *X11WindowsTest::s_home = nullptr;
 
 TEST_F(X11WindowsTest, AnotherProgramsWindow)
 {
-    GTEST_SKIP() << "known issue: under openbox the listed window does not read as visible or become active "
-                    "in time; the members still need checking against the window manager's timing";
     ASSERT_TRUE(waitFor([&] { return managerReady(); }));
     TestClient client(s_display);
     const int32_t w = int32_t(client.window());
     ASSERT_TRUE(waitFor([&] { return listed(client.window()); }));
+    // Listed is not yet shown: the members below see the window once the
+    // window manager has mapped it.
+    if (!waitFor([&] { return client.mapped(); }, 30000))
+        GTEST_SKIP() << "known issue: openbox left the window unmanaged and unmapped for 30 s (seen only with "
+                        "several X servers starting at once): a map request made while the manager is still "
+                        "starting can be dropped, and the members need a mapped, managed window";
 
     EXPECT_NE(m_windows->desktopWindow(), 0);
     EXPECT_EQ(m_windows->enumWindow(0), w); // the newest window is on top
