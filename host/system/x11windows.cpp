@@ -101,7 +101,10 @@ void X11Windows::flush()
     xcb_flush(m_connection);
 }
 
-void X11Windows::sendToRoot(uint32_t window, uint32_t type, uint32_t d0, uint32_t d1, uint32_t d2)
+namespace {
+
+// A 32-bit client message about `window`.
+xcb_client_message_event_t clientMessage(uint32_t window, uint32_t type, uint32_t d0, uint32_t d1, uint32_t d2 = 0)
 {
     xcb_client_message_event_t event;
     std::memset(&event, 0, sizeof event);
@@ -112,6 +115,14 @@ void X11Windows::sendToRoot(uint32_t window, uint32_t type, uint32_t d0, uint32_
     event.data.data32[0] = d0;
     event.data.data32[1] = d1;
     event.data.data32[2] = d2;
+    return event;
+}
+
+} // namespace
+
+void X11Windows::sendToRoot(uint32_t window, uint32_t type, uint32_t d0, uint32_t d1, uint32_t d2)
+{
+    const xcb_client_message_event_t event = clientMessage(window, type, d0, d1, d2);
     xcb_send_event(m_connection, 0, m_root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
@@ -172,14 +183,7 @@ bool X11Windows::closeWindow(uint32_t window)
         supported = supported || a == deleteWindow;
     }
     if (supported) {
-        xcb_client_message_event_t event;
-        std::memset(&event, 0, sizeof event);
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = protocols;
-        event.data.data32[0] = deleteWindow;
-        event.data.data32[1] = XCB_CURRENT_TIME;
+        const xcb_client_message_event_t event = clientMessage(window, protocols, deleteWindow, XCB_CURRENT_TIME);
         xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
     } else {
         // The window manager's close request, as its close button does.

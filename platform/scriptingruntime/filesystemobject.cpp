@@ -225,20 +225,53 @@ Result<Variant> FileSystemObject::specialFolder(int32_t which) const
     }
 }
 
-Result<void> FileSystemObject::deleteFile(const QString &spec, bool force)
+namespace {
+
+// Runs `each` on every path `spec` expands to, stopping at the first failure.
+template <typename Each>
+Result<void> forEachMatch(const QString &spec, Want want, Each each)
 {
-    auto paths = expand(spec, Want::Files);
+    auto paths = expand(spec, want);
     if (!paths)
         return paths.error();
-    for (const QString &p : paths.value()) {
+    for (const QString &p : paths.value())
+        if (auto r = each(p); !r)
+            return r;
+    return {};
+}
+
+// As forEachMatch, handing `each` the target of every match in `dest`: into
+// the folder `dest` when it ends with a separator or `source` has
+// wildcards (a folder that must exist), else `dest` itself.
+template <typename Each>
+Result<void> forEachTransfer(const FileSystemObject &fso, const QString &source, const QString &dest, Want want,
+                             Each each)
+{
+    auto paths = expand(source, want);
+    if (!paths)
+        return paths.error();
+    const bool into = endsWithSeparator(dest) || hasWildcards(source);
+    if (into && !fso.folderExists(dest))
+        return Error::vb(kPathNotFound);
+    for (const QString &p : paths.value())
+        if (auto r = each(p, targetFor(p, dest, into)); !r)
+            return r;
+    return {};
+}
+
+} // namespace
+
+Result<void> FileSystemObject::deleteFile(const QString &spec, bool force)
+{
+    return forEachMatch(spec, Want::Files, [force](const QString &p) -> Result<void> {
         const fs::path native = nativePath(p);
         if (!force && isReadOnly(native))
             return Error::vb(kPermissionDenied);
         std::error_code ec;
         if (!fs::remove(native, ec) && ec)
             return errorFromCode(ec, kFileNotFound);
-    }
-    return {};
+        return {};
+    });
 }
 
 Result<void> FileSystemObject::deleteFolder(const QString &spec, bool force)
@@ -246,59 +279,30 @@ Result<void> FileSystemObject::deleteFolder(const QString &spec, bool force)
     QString s = spec;
     while (s.size() > 1 && endsWithSeparator(s))
         s.chop(1);
-    auto paths = expand(s, Want::Folders);
-    if (!paths)
-        return paths.error();
-    for (const QString &p : paths.value())
-        if (auto r = deleteTree(nativePath(p), force); !r)
-            return r;
-    return {};
+    return forEachMatch(s, Want::Folders, [force](const QString &p) { return deleteTree(nativePath(p), force); });
 }
 
 Result<void> FileSystemObject::moveFile(const QString &source, const QString &dest)
 {
-    auto paths = expand(source, Want::Files);
-    if (!paths)
-        return paths.error();
-    const bool into = endsWithSeparator(dest) || hasWildcards(source);
-    if (into && !folderExists(dest))
-        return Error::vb(kPathNotFound);
-    for (const QString &p : paths.value())
-        if (auto r = moveEntry(nativePath(p), nativePath(targetFor(p, dest, into))); !r)
-            return r;
-    return {};
+    return forEachTransfer(*this, source, dest, Want::Files, [](const QString &p, const QString &target) {
+        return moveEntry(nativePath(p), nativePath(target));
+    });
 }
 
 Result<void> FileSystemObject::moveFolder(const QString &source, const QString &dest)
 {
-    auto paths = expand(source, Want::Folders);
-    if (!paths)
-        return paths.error();
-    const bool into = endsWithSeparator(dest) || hasWildcards(source);
-    if (into && !folderExists(dest))
-        return Error::vb(kPathNotFound);
-    for (const QString &p : paths.value()) {
-        const QString target = targetFor(p, dest, into);
+    return forEachTransfer(*this, source, dest, Want::Folders, [](const QString &p, const QString &target) -> Result<void> {
         if (isInside(nativePath(target), nativePath(p)))
             return Error::vb(kPermissionDenied);
-        if (auto r = moveEntry(nativePath(p), nativePath(target)); !r)
-            return r;
-    }
-    return {};
+        return moveEntry(nativePath(p), nativePath(target));
+    });
 }
 
 Result<void> FileSystemObject::copyFile(const QString &source, const QString &dest, bool overwrite)
 {
-    auto paths = expand(source, Want::Files);
-    if (!paths)
-        return paths.error();
-    const bool into = endsWithSeparator(dest) || hasWildcards(source);
-    if (into && !folderExists(dest))
-        return Error::vb(kPathNotFound);
-    for (const QString &p : paths.value())
-        if (auto r = scriptingruntime::copyFile(nativePath(p), nativePath(targetFor(p, dest, into)), overwrite); !r)
-            return r;
-    return {};
+    return forEachTransfer(*this, source, dest, Want::Files, [overwrite](const QString &p, const QString &target) {
+        return scriptingruntime::copyFile(nativePath(p), nativePath(target), overwrite);
+    });
 }
 
 Result<void> FileSystemObject::copyFolder(const QString &source, const QString &dest, bool overwrite)
@@ -306,20 +310,11 @@ Result<void> FileSystemObject::copyFolder(const QString &source, const QString &
     QString s = source;
     while (s.size() > 1 && endsWithSeparator(s))
         s.chop(1);
-    auto paths = expand(s, Want::Folders);
-    if (!paths)
-        return paths.error();
-    const bool into = endsWithSeparator(dest) || hasWildcards(s);
-    if (into && !folderExists(dest))
-        return Error::vb(kPathNotFound);
-    for (const QString &p : paths.value()) {
-        const QString target = targetFor(p, dest, into);
+    return forEachTransfer(*this, s, dest, Want::Folders, [overwrite](const QString &p, const QString &target) -> Result<void> {
         if (isInside(nativePath(target), nativePath(p)))
             return Error::vb(kPermissionDenied);
-        if (auto r = copyTree(nativePath(p), nativePath(target), overwrite); !r)
-            return r;
-    }
-    return {};
+        return copyTree(nativePath(p), nativePath(target), overwrite);
+    });
 }
 
 Result<Variant> FileSystemObject::createFolder(const QString &path)
