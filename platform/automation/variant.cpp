@@ -1,6 +1,7 @@
 #include "variant.h"
 
 #include "dispatch.h"
+#include "varianttext.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -21,94 +22,25 @@ Error typeMismatch() { return Error::vb(err::TypeMismatch); }
 Error overflow() { return Error::vb(err::Overflow); }
 Error invalidNull() { return Error::vb(err::InvalidUseOfNull); }
 
-// Text to number: white space, sign, digits, decimals, exponent (E or D),
-// or the &H / &O prefixes.
 std::optional<double> parseNumber(QStringView text)
 {
-    text = text.trimmed();
-    if (text.isEmpty())
+    double d;
+    if (!text::parseNumber(text, d))
         return std::nullopt;
-    if (text.size() > 2 && text[0] == u'&') {
-        const QChar kind = text[1].toUpper();
-        int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;
-        if (base == 0)
-            return std::nullopt;
-        bool ok = false;
-        const qulonglong v = text.mid(2).toULongLong(&ok, base);
-        if (!ok || v > 0xFFFFFFFFull)
-            return std::nullopt;
-        // Up to 4 hex digits is a 16-bit value, as in source code; longer
-        // ones are 32-bit; both may come out negative.
-        if (base == 16 && text.size() - 2 <= 4)
-            return double(int16_t(uint16_t(v)));
-        return double(int32_t(uint32_t(v)));
-    }
-    QByteArray latin;
-    latin.reserve(text.size());
-    qsizetype i = 0;
-    auto at = [&](qsizetype k) { return k < text.size() ? text[k].unicode() : u'\0'; };
-    if (at(i) == u'+' || at(i) == u'-')
-        latin.append(char(text[i++].unicode()));
-    int digits = 0;
-    while (at(i) >= u'0' && at(i) <= u'9') {
-        latin.append(char(text[i++].unicode()));
-        ++digits;
-    }
-    if (at(i) == u'.') {
-        latin.append('.');
-        ++i;
-        while (at(i) >= u'0' && at(i) <= u'9') {
-            latin.append(char(text[i++].unicode()));
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return std::nullopt;
-    const char16_t e = at(i);
-    if (e == u'e' || e == u'E' || e == u'd' || e == u'D') {
-        latin.append('e');
-        ++i;
-        if (at(i) == u'+' || at(i) == u'-')
-            latin.append(char(text[i++].unicode()));
-        int expDigits = 0;
-        while (at(i) >= u'0' && at(i) <= u'9') {
-            latin.append(char(text[i++].unicode()));
-            ++expDigits;
-        }
-        if (expDigits == 0)
-            return std::nullopt;
-    }
-    if (i != text.size())
-        return std::nullopt;
-    const double v = std::strtod(latin.constData(), nullptr);
-    if (!std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return d;
 }
 
-QString formatDouble(double v, int precision)
+std::optional<double> parseDate(const QString &text)
 {
-    if (v == 0)
-        return QStringLiteral("0");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*G", precision, v);
-    return QString::fromLatin1(buf);
+    double d;
+    if (!text::parseDate(text, d))
+        return std::nullopt;
+    return d;
 }
 
-QString formatCurrency(int64_t scaled)
-{
-    const bool negative = scaled < 0;
-    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
-    QString text = QString::number(magnitude / 10000);
-    uint64_t fraction = magnitude % 10000;
-    if (fraction) {
-        QString f = QString::number(fraction).rightJustified(4, u'0');
-        while (f.endsWith(u'0'))
-            f.chop(1);
-        text += u'.' + f;
-    }
-    return negative ? u'-' + text : text;
-}
+using text::formatCurrency;
+using text::formatDate;
+using text::formatDouble;
 
 struct DateParts
 {
@@ -134,62 +66,6 @@ double joinOleDate(QDate date, int secondsOfDay)
     const double fraction = secondsOfDay / 86400.0;
     // Days before the epoch carry the time as a positive fraction.
     return days < 0 ? days - fraction : days + fraction;
-}
-
-QString formatDate(double ole)
-{
-    const DateParts p = splitOleDate(ole);
-    QString text;
-    const bool hasDate = std::trunc(ole) != 0;
-    const bool hasTime = p.secondsOfDay != 0;
-    if (hasDate || !hasTime)
-        text = QStringLiteral("%1/%2/%3").arg(p.date.month()).arg(p.date.day()).arg(p.date.year());
-    if (hasTime) {
-        const int h = p.secondsOfDay / 3600;
-        const int m = p.secondsOfDay / 60 % 60;
-        const int s = p.secondsOfDay % 60;
-        const int h12 = h % 12 == 0 ? 12 : h % 12;
-        if (!text.isEmpty())
-            text += u' ';
-        text += QStringLiteral("%1:%2:%3 %4")
-                    .arg(h12)
-                    .arg(m, 2, 10, QChar(u'0'))
-                    .arg(s, 2, 10, QChar(u'0'))
-                    .arg(h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
-    }
-    return text;
-}
-
-std::optional<double> parseDate(const QString &input)
-{
-    const QString text = input.simplified();
-    if (text.isEmpty())
-        return std::nullopt;
-    const QLocale c = QLocale::c();
-    static const char *const dateTimeFormats[] = {
-        "M/d/yyyy h:mm:ss AP", "M/d/yyyy h:mm AP", "M/d/yyyy H:mm:ss", "M/d/yyyy H:mm",
-        "yyyy-M-d H:mm:ss", "yyyy-M-d H:mm", "yyyy-M-dTH:mm:ss", "yyyy/M/d H:mm:ss",
-    };
-    for (const char *f : dateTimeFormats) {
-        const QDateTime dt = c.toDateTime(text, QString::fromLatin1(f));
-        if (dt.isValid())
-            return joinOleDate(dt.date(), dt.time().msecsSinceStartOfDay() / 1000);
-    }
-    static const char *const dateFormats[] = {
-        "M/d/yyyy", "M-d-yyyy", "yyyy-M-d", "yyyy/M/d", "MMMM d, yyyy", "MMM d, yyyy", "d MMMM yyyy", "d MMM yyyy",
-    };
-    for (const char *f : dateFormats) {
-        const QDate d = c.toDate(text, QString::fromLatin1(f));
-        if (d.isValid())
-            return joinOleDate(d, 0);
-    }
-    static const char *const timeFormats[] = {"h:mm:ss AP", "h:mm AP", "H:mm:ss", "H:mm"};
-    for (const char *f : timeFormats) {
-        const QTime t = c.toTime(text, QString::fromLatin1(f));
-        if (t.isValid())
-            return t.msecsSinceStartOfDay() / 1000 / 86400.0;
-    }
-    return std::nullopt;
 }
 
 // Automation rounding: half to even.

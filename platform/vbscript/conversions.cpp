@@ -14,74 +14,6 @@ double roundHalfEven(double d)
     return std::nearbyint(d);   // the default rounding mode rounds halves to even
 }
 
-static bool parseRadix(const QString &t, int start, int radix, double &out)
-{
-    if (start >= t.size())
-        return false;
-    uint64_t v = 0;
-    for (int i = start; i < t.size(); ++i) {
-        int digit = -1;
-        const QChar c = t[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digit = c.unicode() - '0';
-        else if (radix == 16 && c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
-            digit = c.toLower().unicode() - 'a' + 10;
-        if (digit < 0 || digit >= radix)
-            return false;
-        v = v * uint64_t(radix) + uint64_t(digit);
-        if (v > 0xFFFFFFFFull)
-            return false;
-    }
-    // Four hex digits or fewer are a 16-bit value, more a 32-bit one.
-    const int digits = int(t.size()) - start;
-    if (radix == 16 && digits <= 4)
-        out = double(int16_t(uint16_t(v)));
-    else
-        out = double(int32_t(uint32_t(v)));
-    return true;
-}
-
-bool parseNumber(const QString &text, double &out)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    if (t.size() > 2 && t[0] == QLatin1Char('&')) {
-        const QChar k = t[1].toLower();
-        if (k == QLatin1Char('h'))
-            return parseRadix(t, 2, 16, out);
-        if (k == QLatin1Char('o'))
-            return parseRadix(t, 2, 8, out);
-        return false;
-    }
-    int i = 0;
-    const int n = int(t.size());
-    if (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))
-        ++i;
-    int digits = 0;
-    while (i < n && t[i].isDigit() && t[i].unicode() < 128) { ++i; ++digits; }
-    if (i < n && t[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && t[i].isDigit() && t[i].unicode() < 128) { ++i; ++digits; }
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
-        ++i;
-        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-            ++i;
-        int exp = 0;
-        while (i < n && t[i].isDigit() && t[i].unicode() < 128) { ++i; ++exp; }
-        if (exp == 0)
-            return false;
-    }
-    if (i != n)
-        return false;
-    const QByteArray latin = t.toLatin1();
-    out = std::strtod(latin.constData(), nullptr);
-    return std::isfinite(out);
-}
-
 Value defaultValue(const Value &v)
 {
     if (!v.isObject())
@@ -231,20 +163,6 @@ int64_t toCurrency(const Value &v)
     return int64_t(scaled);
 }
 
-QString formatCurrencyValue(int64_t scaled)
-{
-    const bool negative = scaled < 0;
-    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
-    QString text = QString::number(magnitude / uint64_t(kCurrencyScale));
-    if (const uint64_t fraction = magnitude % uint64_t(kCurrencyScale)) {
-        QString f = QString::number(fraction).rightJustified(4, QLatin1Char('0'));
-        while (f.endsWith(QLatin1Char('0')))
-            f.chop(1);
-        text += QLatin1Char('.') + f;
-    }
-    return negative ? QLatin1Char('-') + text : text;
-}
-
 bool toBool(const Value &v)
 {
     switch (v.type()) {
@@ -267,15 +185,6 @@ bool toBool(const Value &v)
     default:
         return toDouble(v) != 0;
     }
-}
-
-QString formatDouble(double d, int significant)
-{
-    if (d == 0)
-        return QStringLiteral("0");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*G", significant, d);
-    return QString::fromLatin1(buf);
 }
 
 double toDate(const Value &v)

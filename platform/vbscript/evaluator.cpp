@@ -658,12 +658,13 @@ Flow CallStmt::exec(Frame &f)
 
 Flow IfStmt::exec(Frame &f)
 {
-    for (auto &[cond, block] : branches) {
+    for (auto &branch : branches) {
+        Expr *cond = branch.first.get();
         bool c = false;
         if (headerFailed(f, [&] { c = truth(cond->eval(f)); }))
             c = true;
         if (c)
-            return f.in->execBlock(f, block);
+            return f.in->execBlock(f, branch.second);
     }
     return f.in->execBlock(f, elseBlock);
 }

@@ -135,37 +135,25 @@ Value ErrObject::invoke(int id, Invoke kind, Args args)
     if (id == 100)
         id = ErrNumber;   // Number is also the default member (id 0)
     const bool put = kind != Invoke::Get;
+    // The five properties: read, or written from the last argument.
+    auto textProperty = [&](QString &field) {
+        if (!put)
+            return Value::string(field);
+        field = toStr(*args.back());
+        return Value();
+    };
+    auto numberProperty = [&](int32_t &field) {
+        if (!put)
+            return Value::longValue(field);
+        field = toLong(*args.back());
+        return Value();
+    };
     switch (id) {
-    case ErrNumber:
-        if (put) {
-            number = toLong(*args.back());
-            return Value();
-        }
-        return Value::longValue(number);
-    case ErrDescription:
-        if (put) {
-            description = toStr(*args.back());
-            return Value();
-        }
-        return Value::string(description);
-    case ErrSource:
-        if (put) {
-            source = toStr(*args.back());
-            return Value();
-        }
-        return Value::string(source);
-    case ErrHelpFile:
-        if (put) {
-            helpFile = toStr(*args.back());
-            return Value();
-        }
-        return Value::string(helpFile);
-    case ErrHelpContext:
-        if (put) {
-            helpContext = toLong(*args.back());
-            return Value();
-        }
-        return Value::longValue(helpContext);
+    case ErrNumber: return numberProperty(number);
+    case ErrDescription: return textProperty(description);
+    case ErrSource: return textProperty(source);
+    case ErrHelpFile: return textProperty(helpFile);
+    case ErrHelpContext: return numberProperty(helpContext);
     case ErrClear:
         number = 0;
         description.clear();

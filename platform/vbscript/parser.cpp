@@ -933,13 +933,13 @@ StmtPtr Parser::parseAssignOrCall(bool isSet, bool isCall)
             advance();
             if (call->args.size() < 2 || call->args.size() > 3 || !call->args[0] || !call->args[1])
                 fail(ErrSyntax);
-            std::vector<ExprPtr> args = std::move(call->args);
-            args.resize(3);
-            args.push_back(parseExpr());
-            IdentExpr *callee = newIdent(QStringLiteral(" midstatement"), line);
+            // The scope already lists this name for linking: rename it rather than replace it.
+            auto *callee = static_cast<IdentExpr *>(call->callee.get());
+            callee->name = callee->lname = QStringLiteral(" midstatement");
             callee->isCallee = true;
-            auto midCall = std::make_unique<CallExpr>(ExprPtr(callee), std::move(args), line);
-            return std::make_unique<CallStmt>(std::move(midCall), line);
+            call->args.resize(3);
+            call->args.push_back(parseExpr());
+            return std::make_unique<CallStmt>(std::move(target), line);
         }
     }
     if (!isCall && m_tok.kind == Tok::Eq) {

@@ -2,7 +2,8 @@
 
 #include "errors.h"
 
-#include <QHash>
+#include <initializer_list>
+#include <utility>
 
 namespace lmf::vbscript {
 
@@ -17,6 +18,15 @@ Value plainArg(Args a, size_t i)
 QString textArg(Args a, size_t i)
 {
     return toStr(plainArg(a, i));
+}
+
+// A member's id from its name, ignoring case; kNoMember when the table lacks it.
+int idFromTable(const QString &name, std::initializer_list<std::pair<QLatin1StringView, int>> table)
+{
+    for (const auto &[member, id] : table)
+        if (name.compare(member, Qt::CaseInsensitive) == 0)
+            return id;
+    return Object::kNoMember;
 }
 
 void requireArgs(Args a, size_t n)
@@ -34,12 +44,7 @@ public:
     QString typeName() const override { return m_type; }
     int memberId(const QString &name) override
     {
-        const QString l = name.toLower();
-        if (l == QLatin1String("item"))
-            return kItem;
-        if (l == QLatin1String("count"))
-            return kCount;
-        return kNoMember;
+        return idFromTable(name, {{QLatin1StringView("item"), kItem}, {QLatin1StringView("count"), kCount}});
     }
     Value invoke(int id, Invoke kind, Args args) override
     {
@@ -80,16 +85,8 @@ public:
     QString typeName() const override { return QStringLiteral("IMatch2"); }
     int memberId(const QString &name) override
     {
-        const QString l = name.toLower();
-        if (l == QLatin1String("value"))
-            return kValue;
-        if (l == QLatin1String("firstindex"))
-            return kFirstIndex;
-        if (l == QLatin1String("length"))
-            return kLength;
-        if (l == QLatin1String("submatches"))
-            return kSubMatches;
-        return kNoMember;
+        return idFromTable(name, {{QLatin1StringView("value"), kValue}, {QLatin1StringView("firstindex"), kFirstIndex},
+                                  {QLatin1StringView("length"), kLength}, {QLatin1StringView("submatches"), kSubMatches}});
     }
     Value invoke(int id, Invoke kind, Args args) override
     {
@@ -235,13 +232,10 @@ QString expandReplacement(const QString &replacement, const QRegularExpressionMa
 
 int RegExpObject::memberId(const QString &name)
 {
-    static const QHash<QString, int> ids = {
-        {QStringLiteral("pattern"), kPattern},     {QStringLiteral("ignorecase"), kIgnoreCase},
-        {QStringLiteral("global"), kGlobal},       {QStringLiteral("multiline"), kMultiline},
-        {QStringLiteral("test"), kTest},           {QStringLiteral("execute"), kExecute},
-        {QStringLiteral("replace"), kReplace},
-    };
-    return ids.value(name.toLower(), kNoMember);
+    return idFromTable(name, {{QLatin1StringView("pattern"), kPattern}, {QLatin1StringView("ignorecase"), kIgnoreCase},
+                              {QLatin1StringView("global"), kGlobal}, {QLatin1StringView("multiline"), kMultiline},
+                              {QLatin1StringView("test"), kTest}, {QLatin1StringView("execute"), kExecute},
+                              {QLatin1StringView("replace"), kReplace}});
 }
 
 const QRegularExpression &RegExpObject::compiled()

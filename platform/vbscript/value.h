@@ -1,5 +1,7 @@
 #pragma once
 
+#include "varianttext.h"
+
 #include <QString>
 
 #include <atomic>
@@ -252,22 +254,19 @@ double toDate(const Value &v);
 uint8_t toByte(const Value &v);
 // Currency, scaled: rounds half to even at the fourth decimal, Overflow past 64 bits.
 int64_t toCurrency(const Value &v);
-QString formatCurrencyValue(int64_t scaled);
+inline QString formatCurrencyValue(int64_t scaled) { return automation::text::formatCurrency(scaled); }
 // The value of an object's default member; other values as they are.
 Value defaultValue(const Value &v);
-// Parses a number the way numeric strings are read ("  12.5 ", "&HFF", "1e3").
-bool parseNumber(const QString &text, double &out);
 bool isNumericValue(const Value &v);
-// Text of numbers and dates as the language writes them.
-QString formatDouble(double d, int significant = 15);
-QString formatDate(double serial);
-bool parseDate(const QString &text, double &serial);
-
-// Date serials: days since 30 December 1899, time as the fraction.
-double dateSerial(int year, int month, int day);   // normalises overflowing month/day
-void dateParts(double serial, int &year, int &month, int &day);
-void timeParts(double serial, int &hour, int &minute, int &second);
-double timeSerial(int hour, int minute, int second);
+// Number and date text, shared with the automation Variant.
+using automation::text::dateParts;
+using automation::text::dateSerial;
+using automation::text::formatDate;
+using automation::text::formatDouble;
+using automation::text::parseDate;
+using automation::text::parseNumber;
+using automation::text::timeParts;
+using automation::text::timeSerial;
 double roundHalfEven(double d);
 
 // Operators.

@@ -101,6 +101,9 @@ const ConversionRow kConversions[] = {
     {"IsoTextToDate", Variant("2026-12-15"), VarType::Date, Variant::fromDate(46371.0)},
     {"DateToDouble", Variant::fromDate(2.75), VarType::Double, Variant(2.75)},
     {"BadDateText", Variant("32/13/2026"), VarType::Date, {}, err::TypeMismatch},
+    // the same text rules as the script engines
+    {"MonthNameAndHourText", Variant("March 5, 2021 3:00 PM"), VarType::Date, Variant::fromDate(44260.0 + 15 / 24.0)},
+    {"ExponentDText", Variant("1D3"), VarType::Double, Variant(1000.0)},
     // objects and arrays
     {"NothingToText", Variant::nothing(), VarType::String, {}, err::ObjectVariableNotSet},
     {"TextToObject", Variant("x"), VarType::Object, {}, err::ObjectRequired},

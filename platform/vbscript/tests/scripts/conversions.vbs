@@ -14,7 +14,7 @@ WScript.Echo Round(2.5), Round(3.5), Round(-2.5), Round(2.345, 2), Round(1.005, 
 WScript.Echo Int(-2.5), Fix(-2.5), Int(2.7), Fix(2.7) ' expect: -3 -2 2 2
 WScript.Echo CBool("true"), CBool(0), CBool("0"), CBool(-3) ' expect: True False False True
 WScript.Echo CStr(1.5), CStr(1 / 3), CStr(1E+20), CStr(True) ' expect: 1.5 0.333333333333333 1E+20 True
-WScript.Echo CDbl("1e3"), CDbl("&H10"), TypeName(CDbl(1)) ' expect: 1000 16 Double
+WScript.Echo CDbl("1e3"), CDbl("&H10"), TypeName(CDbl(1)), CDbl("1D3"), IsNumeric("2d1") ' expect: 1000 16 Double 1000 True
 WScript.Echo Hex(255), Hex(-1), Hex(65536), Oct(8) ' expect: FF FFFF 10000 10
 WScript.Echo TypeName(CByte(200)), TypeName(CSng(1.5)), CSng(1.1) ' expect: Byte Single 1.1
 WScript.Echo 10 / 4, 10 \ 4, 2.5 \ 1, 3.5 \ 1 ' expect: 2.5 2 2 4

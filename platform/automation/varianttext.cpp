@@ -1,14 +1,110 @@
-// Date serials, their parts and their text.
-#include "value.h"
-
-#include "errors.h"
+// Text of numbers and dates, read and written the US way.
+#include "varianttext.h"
 
 #include <QDate>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
-namespace lmf::vbscript {
+namespace lmf::automation::text {
+
+static bool parseRadix(QStringView t, int start, int radix, double &out)
+{
+    if (start >= t.size())
+        return false;
+    uint64_t v = 0;
+    for (int i = start; i < t.size(); ++i) {
+        int digit = -1;
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = c.unicode() - '0';
+        else if (radix == 16 && c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
+            digit = c.toLower().unicode() - 'a' + 10;
+        if (digit < 0 || digit >= radix)
+            return false;
+        v = v * uint64_t(radix) + uint64_t(digit);
+        if (v > 0xFFFFFFFFull)
+            return false;
+    }
+    // Four hex digits or fewer are a 16-bit value, more a 32-bit one.
+    const int digits = int(t.size()) - start;
+    if (radix == 16 && digits <= 4)
+        out = double(int16_t(uint16_t(v)));
+    else
+        out = double(int32_t(uint32_t(v)));
+    return true;
+}
+
+bool parseNumber(QStringView text, double &out)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (t.size() > 2 && t[0] == QLatin1Char('&')) {
+        const QChar k = t[1].toLower();
+        if (k == QLatin1Char('h'))
+            return parseRadix(t, 2, 16, out);
+        if (k == QLatin1Char('o'))
+            return parseRadix(t, 2, 8, out);
+        return false;
+    }
+    int i = 0;
+    const int n = int(t.size());
+    if (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))
+        ++i;
+    int digits = 0;
+    while (i < n && t[i].isDigit() && t[i].unicode() < 128) { ++i; ++digits; }
+    if (i < n && t[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && t[i].isDigit() && t[i].unicode() < 128) { ++i; ++digits; }
+    }
+    if (digits == 0)
+        return false;
+    qsizetype exponentAt = -1;
+    if (i < n && QStringView(u"eEdD").contains(t[i])) {
+        exponentAt = i;
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ++i;
+        int exp = 0;
+        while (i < n && t[i].isDigit() && t[i].unicode() < 128) { ++i; ++exp; }
+        if (exp == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    QByteArray latin = t.toLatin1();
+    if (exponentAt >= 0)
+        latin[exponentAt] = 'e';   // "1D3" is 1000 too
+    out = std::strtod(latin.constData(), nullptr);
+    return std::isfinite(out);
+}
+
+QString formatDouble(double d, int significant)
+{
+    if (d == 0)
+        return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*G", significant, d);
+    return QString::fromLatin1(buf);
+}
+
+QString formatCurrency(int64_t scaled)
+{
+    const bool negative = scaled < 0;
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
+    QString text = QString::number(magnitude / uint64_t(10000));
+    if (const uint64_t fraction = magnitude % uint64_t(10000)) {
+        QString f = QString::number(fraction).rightJustified(4, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        text += QLatin1Char('.') + f;
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
 
 // Days from 1 March of year 0 style civil conversion (proleptic Gregorian).
 static int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
@@ -250,4 +346,4 @@ bool parseDate(const QString &text, double &serial)
     return true;
 }
 
-} // namespace lmf::vbscript
+} // namespace lmf::automation::text
