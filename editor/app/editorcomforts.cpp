@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QHideEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QHash>
@@ -106,6 +107,7 @@ EditorComforts::EditorComforts(EditorForm &form)
     // drops through the filter below.
     form.setAcceptDrops(true);
     form.installEventFilter(this);
+    restoreMainWindowPlace();
 }
 
 void EditorComforts::addTooltips()
@@ -416,6 +418,9 @@ bool EditorComforts::eventFilter(QObject *watched, QEvent *event)
             break;
         }
     }
+    // Closing (or hiding) the main window is when its place is kept.
+    if (watched == &m_form && event->type() == QEvent::Hide && !static_cast<QHideEvent *>(event)->spontaneous())
+        saveWindowPlaces();
     if (watched == m_wheelTarget && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 class QAction;
@@ -10,6 +11,7 @@ class QMenu;
 namespace lmf::editor {
 
 class EditorForm;
+class ToolPanel;
 class RecentProjects;
 class RedoCommands;
 
@@ -57,6 +59,23 @@ public:
     // Help > About Template Developer.
     void showAbout();
 
+    // The folders the file dialogs start in, remembered across runs.
+    enum class Folder { Open, SaveAs, Export };
+    // The folder last used for `which`; `fallback` when there is none or it
+    // no longer exists.
+    QString startFolder(Folder which, const QString &fallback) const;
+    // Notes the folder of a file or folder the user chose.
+    void rememberFolder(Folder which, const QString &folder);
+    // "Export Template", starting in the folder exported to last.
+    void exportTemplate();
+
+    // The places of the main window and the panels, kept across runs. The
+    // main window's is taken back when the comforts are built; the panels'
+    // once they are first shown (a first start places them beside the
+    // window). Saved whenever the main window is hidden.
+    void placePanels();
+    void saveWindowPlaces();
+
     // A page notice: "drag ID LEFT TOP WIDTH HEIGHT" while a frame moves.
     void handleNotice(const QString &text);
 
@@ -74,6 +93,8 @@ private:
     void rememberProject();
     void sendPageSettings();
     void showSelection();
+    void restoreMainWindowPlace();
+    void placePanelsFirstTime();
     void showBox(const QString &id, int left, int top, int width, int height);
 
     EditorForm &m_form;
@@ -88,6 +109,9 @@ private:
     QString m_lastProjectPath;
     int m_zoomPercent = 100;
     bool m_snapping = true;
+    bool m_exportFolderSet = false;
+    QPointer<ToolPanel> m_textPanel;
+    QPointer<ToolPanel> m_framePanel;
 };
 
 } // namespace lmf::editor

@@ -62,10 +62,12 @@ void EditorForm::openProject()
     options.title = QStringLiteral("Open Template Project File");
     options.filter = QStringLiteral("Template Project File (*.tpr)|*.tpr");
     options.defaultExtension = QStringLiteral("*.tpr");
-    options.startFolder = m_programFolder + QStringLiteral("/objects/Template/");
+    options.startFolder = m_comforts->startFolder(EditorComforts::Folder::Open,
+                                                  m_programFolder + QStringLiteral("/objects/Template/"));
     const QString path = m_dialogs->openFile(options);
     if (path.isEmpty())
         return;
+    m_comforts->rememberFolder(EditorComforts::Folder::Open, QFileInfo(path).absolutePath());
     openProjectFile(path);
 }
 
@@ -127,11 +129,15 @@ void EditorForm::saveProjectAs()
     dialogs::FileDialogOptions options;
     options.filter = QStringLiteral("Template Project File (*.tpr)|*.tpr");
     options.defaultExtension = QStringLiteral("tpr");
-    options.startFolder = m_state.projectPath.isEmpty() ? m_programFolder + QStringLiteral("/objects/Template/")
-                                                        : QFileInfo(m_state.projectPath).absolutePath();
+    // An open project's own folder comes first; a new one starts where the
+    // last project was saved.
+    options.startFolder = m_state.projectPath.isEmpty()
+        ? m_comforts->startFolder(EditorComforts::Folder::SaveAs, m_programFolder + QStringLiteral("/objects/Template/"))
+        : QFileInfo(m_state.projectPath).absolutePath();
     const QString path = m_dialogs->saveFile(options);
     if (path.isEmpty())
         return;
+    m_comforts->rememberFolder(EditorComforts::Folder::SaveAs, QFileInfo(path).absolutePath());
     if (QFileInfo::exists(path)
         && m_dialogs->askOkCancel(QStringLiteral("Overwrite Existing File?"), QString()) != dialogs::Button::Ok)
         return;

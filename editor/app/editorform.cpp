@@ -103,7 +103,7 @@ EditorForm::EditorForm(const QString &programFolder, dialogs::DialogService *dia
     connect(action(QStringLiteral("menu_paste")), &QAction::triggered, this, command([this] { m_editCommands->paste(); }));
     connect(action(QStringLiteral("menu_paste_special")), &QAction::triggered, this,
             command([this] { m_editCommands->pasteSpecial(); }));
-    connect(action(QStringLiteral("export_css")), &QAction::triggered, this, command([this] { m_export->exportTemplate(); }));
+    connect(action(QStringLiteral("export_css")), &QAction::triggered, this, command([this] { m_comforts->exportTemplate(); }));
     connect(action(QStringLiteral("openTextProperties")), &QAction::triggered, this, command([this] { toggleTextPanel(); }));
     connect(action(QStringLiteral("openFrameProperties")), &QAction::triggered, this, command([this] { toggleFramePanel(); }));
     // A panel closed with its close box unticks its menu item.
@@ -122,6 +122,9 @@ browser::Document &EditorForm::document()
 EditorForm::~EditorForm()
 {
     disconnect(m_crashConnection);
+    // Hidden while it is torn down, the window has no place left to keep.
+    if (m_comforts)
+        removeEventFilter(m_comforts);
     if (m_console)
         delete m_console.data();
 }
@@ -240,6 +243,7 @@ void EditorForm::startUp(const QString &commandLine)
         m_state.buttonLibrary = QStringLiteral("black_glass");
         m_state.userFrameCount = 8;
         m_panels->showPanels();
+        m_comforts->placePanels();
         populateButtonLibraryMenu();
         unpopulateSelectMenu();
         QString refused;

@@ -10,15 +10,11 @@ namespace {
 
 const char *const kKey = "recentProjects";
 
-// The editor's settings file (under the user's configuration folder).
-const char *const kOrganisation = "lmf";
-const char *const kApplication = "lmf_template_editor";
-
 } // namespace
 
 RecentProjects::RecentProjects()
 {
-    const QSettings store{QString::fromLatin1(kOrganisation), QString::fromLatin1(kApplication)};
+    const QSettings store{settingsOrganisation(), settingsApplication()};
     m_paths = store.value(QLatin1String(kKey)).toStringList();
     m_paths.removeAll(QString());
     m_paths.removeDuplicates();
@@ -57,7 +53,7 @@ QStringList RecentProjects::removeMissing()
 
 void RecentProjects::save() const
 {
-    QSettings store{QString::fromLatin1(kOrganisation), QString::fromLatin1(kApplication)};
+    QSettings store{settingsOrganisation(), settingsApplication()};
     store.setValue(QLatin1String(kKey), m_paths);
     store.sync();
 }

@@ -4,6 +4,10 @@
 
 namespace lmf::editor {
 
+// The editor's settings file (under the user's configuration folder).
+inline QString settingsOrganisation() { return QStringLiteral("lmf"); }
+inline QString settingsApplication() { return QStringLiteral("lmf_template_editor"); }
+
 // The projects opened or saved last, newest first, kept in the user's
 // settings so the next run offers them under File > Recent Projects.
 class RecentProjects

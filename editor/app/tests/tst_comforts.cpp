@@ -3,6 +3,8 @@
 #include "consolewindow.h"
 #include "editorcomforts.h"
 #include "editorform.h"
+#include "exportdialog.h"
+#include "recentprojects.h"
 #include "framepanel.h"
 #include "textpanel.h"
 #include "propertypanels.h"
@@ -16,6 +18,10 @@
 #include <QComboBox>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -32,12 +38,31 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace lmf;
 using namespace lmf::editor;
 
 namespace {
+
+// A screen large enough for the window and its panels side by side: the
+// offscreen platform reads it from a file before the application starts.
+struct LargeScreen {
+    LargeScreen()
+    {
+        QFile file(dir.filePath(QStringLiteral("screen.json")));
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(R"({"screens": [{"name": "large", "x": 0, "y": 0, "width": 2560, "height": 1440,
+                          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   < 0
+            || !file.flush())
+            return;
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.fileName()).toLocal8Bit());
+    }
+    QTemporaryDir dir;
+};
+const LargeScreen largeScreen;
 
 // Settings, recovery copies and the like go to folders of the test's own.
 class HomeFolders : public ::testing::Environment
@@ -148,6 +173,19 @@ protected:
         QWidget *view = form().browser().focusProxy();
         EXPECT_NE(view, nullptr);
         return view;
+    }
+    // The page's outline on the screen, as the page itself measures it.
+    QRect pageRect()
+    {
+        const QVariantList box =
+            js(QStringLiteral("(() => { const r = document.getElementById('pageSize').getBoundingClientRect();"
+                              " return [r.left, r.top, r.width, r.height]; })()"))
+                .toList();
+        if (box.size() != 4)
+            return QRect();
+        const double zoom = form().comforts().zoomPercent() / 100.0;
+        const QPoint topLeft = page()->mapToGlobal(QPoint(int(box.at(0).toDouble() * zoom), int(box.at(1).toDouble() * zoom)));
+        return QRect(topLeft, QSize(int(std::ceil(box.at(2).toDouble() * zoom)), int(std::ceil(box.at(3).toDouble() * zoom))));
     }
     QAction *item(const char *name) { return form().action(QLatin1String(name)); }
     // A fresh frame on top of all others, 300 x 100 at 20, 20 with padding 5.
@@ -536,4 +574,162 @@ TEST_F(ComfortsTest, RecentProjectsOutliveTheRunAndLoseMissingFiles)
     EXPECT_TRUE(about.contains(QLatin1String("Lumaform Template Editor")));
     EXPECT_TRUE(about.contains(QLatin1String("Version ")));
     EXPECT_TRUE(about.contains(QLatin1String("licensed")));
+}
+
+TEST_F(ComfortsTest, FileDialogsStartInTheFoldersUsedLast)
+{
+    QTemporaryDir work;
+    const QString template_ = shared->folder.path() + QStringLiteral("/objects/Template/");
+    for (const char *name : {"opened", "saved", "exported"})
+        ASSERT_TRUE(QDir(work.path()).mkdir(QLatin1String(name)));
+    const QString opened = work.filePath(QStringLiteral("opened"));
+    const QString saved = work.filePath(QStringLiteral("saved"));
+    const QString exported = work.filePath(QStringLiteral("exported"));
+    auto lastStartFolder = [](const dialogs::ScriptedDialogService &service) {
+        return service.prompts().isEmpty() ? QString() : service.prompts().last().fileOptions.startFolder;
+    };
+    // Answers the export dialog once it shows: `folder` (when given) and OK,
+    // or Cancel; gives back the folder the dialog started in.
+    auto answerExport = [](const QString &folder, QString *started) {
+        QTimer::singleShot(50, [folder, started] {
+            auto *dialog = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            *started = dialog->folder();
+            if (!folder.isEmpty())
+                dialog->setFolder(folder);
+            for (auto *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == (folder.isEmpty() ? QLatin1String("Cancel") : QLatin1String("OK")))
+                    button->click();
+        });
+    };
+
+    // First use: the usual folders.
+    const QString project = QDir(opened).filePath(QStringLiteral("first.tpr"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"), project));
+    shared->dialogs.queuePath(project);
+    item("open_template_proj_menu")->trigger();
+    ASSERT_EQ(form().state().projectPath, project);
+    EXPECT_EQ(lastStartFolder(shared->dialogs), template_);
+    form().newProject();
+    shared->dialogs.queuePath(QDir(saved).filePath(QStringLiteral("second.tpr")));
+    item("file_save_as")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(QDir(saved).filePath(QStringLiteral("second.tpr"))));
+    EXPECT_EQ(lastStartFolder(shared->dialogs), template_);
+    QString exportStarted;
+    answerExport(exported, &exportStarted);
+    item("export_css")->trigger();
+    EXPECT_FALSE(exportStarted.isEmpty());
+    EXPECT_NE(QDir::cleanPath(exportStarted), exported);
+    EXPECT_FALSE(QDir(exported).isEmpty());
+
+    // The next run starts each dialog where the last one ended.
+    {
+        dialogs::ScriptedDialogService answers;
+        EditorForm next(shared->folder.path(), &answers);
+        answers.queuePath(QString());
+        next.action(QStringLiteral("open_template_proj_menu"))->trigger();
+        EXPECT_EQ(lastStartFolder(answers), opened);
+        answers.queuePath(QString());
+        next.action(QStringLiteral("file_save_as"))->trigger();
+        EXPECT_EQ(lastStartFolder(answers), saved);
+        answerExport(QString(), &exportStarted);
+        next.action(QStringLiteral("export_css"))->trigger();
+        EXPECT_EQ(QDir::cleanPath(exportStarted), exported);
+    }
+
+    // A folder that is gone gives the usual one back.
+    ASSERT_TRUE(QDir(opened).removeRecursively());
+    shared->dialogs.queuePath(QString());
+    item("open_template_proj_menu")->trigger();
+    EXPECT_EQ(lastStartFolder(shared->dialogs), template_);
+}
+
+TEST_F(ComfortsTest, WindowPlacesOutliveTheRun)
+{
+    const QRect screen = form().screen()->availableGeometry();
+    ASSERT_GE(screen.width(), 2000) << "the large test screen is missing";
+    ToolPanel *text = form().panels().textPanel();
+    ToolPanel *frame = form().panels().framePanel();
+    struct Case { const char *what; QPoint main; bool restored; };
+    const Case cases[] = {
+        {"on the screen", QPoint(120, 90), true},
+        {"off every screen", QPoint(screen.right() + 500, 90), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        form().move(c.main);
+        form().resize(1000, 700);
+        text->move(c.main + QPoint(1200, 30));
+        frame->move(c.main + QPoint(1200, 400));
+        form().hide(); // as closing the window does
+        form().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+
+        dialogs::ScriptedDialogService answers;
+        EditorForm next(shared->folder.path(), &answers);
+        next.comforts().placePanels();
+        EXPECT_EQ(next.pos() == c.main, c.restored);
+        EXPECT_EQ(next.size() == QSize(1000, 700), c.restored);
+        EXPECT_EQ(next.panels().textPanel()->pos() == c.main + QPoint(1200, 30), c.restored);
+        EXPECT_EQ(next.panels().framePanel()->pos() == c.main + QPoint(1200, 400), c.restored);
+    }
+    form().move(0, 0);
+    form().resize(1100, 800);
+}
+
+TEST_F(ComfortsTest, PanelsStartBesideTheWindowAndClearOfThePage)
+{
+    const QRect screen = form().screen()->availableGeometry();
+    ASSERT_GE(screen.width(), 2000) << "the large test screen is missing";
+    ToolPanel *text = form().panels().textPanel();
+    ToolPanel *frame = form().panels().framePanel();
+    auto panelsOverlap = [&](const QRect &area) {
+        return text->frameGeometry().intersects(area) || frame->frameGeometry().intersects(area);
+    };
+    // As on a first start: nothing kept.
+    QSettings(settingsOrganisation(), settingsApplication()).remove(QStringLiteral("windows"));
+
+    // Too little room on either side: the window leaves 100 pixels of the
+    // screen on its left and 60 on its right.
+    const int narrowLeft = screen.left() + 100;
+    const int narrowWidth = screen.width() - 160;
+    struct Case { const char *what; int left; int width; int zoom; bool beside; bool clearOfPage; };
+    const Case cases[] = {
+        {"room beside the window", screen.left(), 1100, 100, true, true},
+        // 0: the zoom that ends the page 150 pixels short of the window's right
+        // edge, under where the panels would stand
+        {"page fits the window", narrowLeft, narrowWidth, 0, false, true},
+        {"page wider than the window", narrowLeft, narrowWidth, 400, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        form().move(c.left, screen.top());
+        form().resize(c.width - (form().frameGeometry().width() - form().width()), 800);
+        int zoom = c.zoom;
+        if (zoom == 0) {
+            form().comforts().setZoomPercent(100);
+            QTest::qWait(100);
+            const QRect actual = pageRect();
+            const int viewLeft = page()->mapToGlobal(QPoint(0, 0)).x();
+            zoom = int(100.0 * (form().frameGeometry().right() - 150 - viewLeft) / (actual.right() + 1 - viewLeft));
+        }
+        form().comforts().setZoomPercent(zoom);
+        QTest::qWait(100);
+        form().comforts().placePanels();
+        const QRect main = form().frameGeometry();
+        const QRect pageBox = pageRect();
+        ASSERT_FALSE(pageBox.isEmpty());
+        EXPECT_TRUE(screen.contains(text->frameGeometry()));
+        EXPECT_TRUE(screen.contains(frame->frameGeometry()));
+        EXPECT_FALSE(text->frameGeometry().intersects(frame->frameGeometry()));
+        EXPECT_EQ(!panelsOverlap(main), c.beside);
+        EXPECT_EQ(!panelsOverlap(pageBox), c.clearOfPage);
+        if (!c.beside) { // over the window's right edge
+            EXPECT_GT(text->frameGeometry().left(), main.center().x());
+        }
+    }
+    form().comforts().setZoomPercent(100);
+    form().move(0, 0);
+    form().resize(1100, 800);
 }
