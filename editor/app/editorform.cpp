@@ -239,11 +239,16 @@ void EditorForm::buildMenus()
 
 void EditorForm::startUp(const QString &commandLine)
 {
+    // A window not yet shown appears once its page is complete, never with a
+    // half-styled page; its panels follow it.
+    const bool showWhenReady = !isVisible();
     runCommand([&] {
         m_state.buttonLibrary = QStringLiteral("black_glass");
         m_state.userFrameCount = 8;
-        m_panels->showPanels();
-        m_comforts->placePanels();
+        if (!showWhenReady) {
+            m_panels->showPanels();
+            m_comforts->placePanels();
+        }
         populateButtonLibraryMenu();
         unpopulateSelectMenu();
         QString refused;
@@ -277,6 +282,11 @@ void EditorForm::startUp(const QString &commandLine)
         m_state.selectedId = elementIds::bodyId;
         applyGridColour(0);
     });
+    if (showWhenReady) {
+        show();
+        m_panels->showPanels();
+        m_comforts->placePanels();
+    }
     m_autosave = std::make_unique<Autosave>(Autosave::defaultFolder());
     if (!m_autosave->claimSlot())
         printout(QStringLiteral("No recovery copies: the folder %1 cannot be used").arg(Autosave::defaultFolder()));

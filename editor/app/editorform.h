@@ -55,7 +55,8 @@ public:
 
     // Start-up: opens the project named by `commandLine`, or a new project;
     // then offers to restore the copy an editor that did not close normally
-    // left in the recovery folder.
+    // left in the recovery folder. A window not yet shown shows itself once
+    // its page is ready.
     void startUp(const QString &commandLine);
 
     // Runs a command: a document error (a missing element, a page that

@@ -113,7 +113,6 @@ int main(int argc, char **argv)
     // quoted or split into several arguments. QApplication has taken out its
     // own options by now; the engine's are dropped here.
     lmf::editor::EditorForm window(programFolder);
-    window.show();
     window.startUp(lmf::editor::projectPathFromArguments(QCoreApplication::arguments().mid(1)));
     return app.exec();
 }

@@ -733,3 +733,35 @@ TEST_F(ComfortsTest, PanelsStartBesideTheWindowAndClearOfThePage)
     form().move(0, 0);
     form().resize(1100, 800);
 }
+
+TEST_F(ComfortsTest, AWindowShowsItselfOnceItsPageIsComplete)
+{
+    // Notes what the window holds at the moment it shows.
+    struct ShowWatch : QObject {
+        EditorForm *form = nullptr;
+        bool shown = false, pageBusy = true, panelsShown = true, framesThere = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == form && event->type() == QEvent::Show && !shown) {
+                shown = true;
+                pageBusy = form->browser().busy();
+                framesThere = form->browser().document().element(QStringLiteral("frame#Viewer")).exists();
+                panelsShown = form->panels().textPanel()->isVisible() || form->panels().framePanel()->isVisible();
+            }
+            return false;
+        }
+    } watch;
+    dialogs::ScriptedDialogService answers;
+    EditorForm next(shared->folder.path(), &answers);
+    watch.form = &next;
+    next.installEventFilter(&watch);
+    next.startUp(QString());
+    next.removeEventFilter(&watch);
+    ASSERT_TRUE(watch.shown);
+    EXPECT_TRUE(next.isVisible());
+    EXPECT_FALSE(watch.pageBusy);
+    EXPECT_TRUE(watch.framesThere); // the project is on the page
+    EXPECT_FALSE(watch.panelsShown);
+    EXPECT_TRUE(next.panels().textPanel()->isVisible());
+    EXPECT_TRUE(next.panels().framePanel()->isVisible());
+}
