@@ -7,8 +7,8 @@
 #include "scripteddialogservice.h"
 
 #include "archivetestutil.h"
+#include "demoappfiles.h"
 
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -116,20 +116,7 @@ TEST(HostApplication, StartsThePackagedPageAndRegistersItsClassesForItsLifetime)
 // a script function is answered by the server.
 TEST(HostApplication, ServesTheDemoOverTheLoopbackServer)
 {
-    const QString demo = QStringLiteral(LMF_DEMO_APP_DIR);
-    std::vector<lmf::archive::testing::TestFile> files;
-    files.push_back({"index.htm", {}});
-    QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString name = QDir(demo).relativeFilePath(path).replace(u'/', u'\\');
-        if (name == QLatin1String("index.htm"))
-            files[0].content = file.readAll().toStdString();
-        else
-            files.push_back({name.toStdString(), file.readAll().toStdString()});
-    }
+    const std::vector<lmf::archive::testing::TestFile> files = demoAppFiles();
     ASSERT_FALSE(files[0].content.empty());
     MemoryResources resources = buildArchive(files, 1);
 

@@ -11,12 +11,12 @@
 #include "windowexternals.h"
 
 #include "archivetestutil.h"
+#include "demoappfiles.h"
 #include "classregistry.h"
 #include "externals.h"
 #include "menuex.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -271,20 +271,8 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
 // read from the page.
 TEST(HostExternals, DemoPageShowsExternalAtWork)
 {
-    const QString demo = QStringLiteral(LMF_DEMO_APP_DIR);
-    std::vector<lmf::archive::testing::TestFile> files;
-    files.push_back({"index.htm", {}});
-    QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString name = QDir(demo).relativeFilePath(path).replace(u'/', u'\\');
-        if (name == QLatin1String("index.htm"))
-            files[0].content = file.readAll().toStdString();
-        else
-            files.push_back({name.toStdString(), file.readAll().toStdString()});
-    }
+    const std::vector<lmf::archive::testing::TestFile> files = demoAppFiles();
+    ASSERT_FALSE(files[0].content.empty());
     MemoryResources resources = buildArchive(files, 0);
     ScriptedDialogService ownerless;
     ScriptedDialogService *windowDialogs = nullptr;
