@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <future>
 #include <map>
@@ -28,6 +32,38 @@ using namespace std::chrono_literals;
 using End = RawClient::End;
 
 namespace {
+
+// Holds a loopback port the way a server does (bound and listening), if it is free.
+class PortHolder
+{
+public:
+    explicit PortHolder(std::uint16_t port)
+        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        if (m_fd < 0)
+            return;
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::listen(m_fd, 1) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~PortHolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PortHolder(const PortHolder &) = delete;
+    PortHolder &operator=(const PortHolder &) = delete;
+
+private:
+    int m_fd;
+};
 
 std::string noise(std::size_t size)
 {
@@ -338,12 +374,27 @@ TEST_F(ServerTest, PortDrawIsBoundedAndSkipsTakenPorts)
     for (std::uint32_t mode : {1u, 2u})
         EXPECT_NE(std::find(candidates.begin(), candidates.end(), server(mode).serverPort()), candidates.end());
 
+    // With two draws allowed and both candidates taken, starting fails. Other
+    // test processes run servers too and may hold or release a candidate at any
+    // moment, so this test holds each one itself unless somebody else does, and
+    // tries again when a candidate was released between its check and the start.
     ContentServer::Options few;
-    few.maxPortAttempts = 2; // 10496 and 9032 are both taken by now
-    ContentServer bounded(s_archives[1]->archive, nullptr, few);
-    EXPECT_FALSE(bounded.start());
-    EXPECT_FALSE(bounded.isRunning());
-    EXPECT_NE(bounded.errorString().find("2 draws"), std::string::npos) << bounded.errorString();
+    few.maxPortAttempts = 2;
+    bool refused = false;
+    for (int round = 0; round < 10 && !refused; ++round) {
+        std::vector<std::unique_ptr<PortHolder>> held;
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (candidates[i] != server(1).serverPort() && candidates[i] != server(2).serverPort())
+                held.push_back(std::make_unique<PortHolder>(candidates[i]));
+        }
+        ContentServer bounded(s_archives[1]->archive, nullptr, few);
+        if (bounded.start())
+            continue; // a candidate held by another process was just released
+        refused = true;
+        EXPECT_FALSE(bounded.isRunning());
+        EXPECT_NE(bounded.errorString().find("2 draws"), std::string::npos) << bounded.errorString();
+    }
+    EXPECT_TRUE(refused) << "the first two candidates never were both taken";
 
     ContentServer third(s_archives[1]->archive, nullptr);
     ASSERT_TRUE(third.start());
