@@ -362,7 +362,8 @@ TEST_F(ServerTest, RepeatedRequestsAreServedFromTheCache)
 
 TEST_F(ServerTest, PortDrawIsBoundedAndSkipsTakenPorts)
 {
-    // The two servers of this suite took the first acceptable candidates.
+    // The two servers of this suite took acceptable candidates, skipping any
+    // that other test processes held.
     PortDraw draw;
     std::vector<std::uint16_t> candidates;
     while (candidates.size() < 64) {
