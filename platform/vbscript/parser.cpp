@@ -193,6 +193,7 @@ QString Parser::expectMemberName()
 IdentExpr *Parser::newIdent(const QString &name, int line)
 {
     auto *id = new IdentExpr(name, line);
+    id->slot = m_chunk->identCount++;
     m_scope->idents.push_back(id);
     return id;
 }
@@ -440,6 +441,7 @@ void Parser::parseProcedure(bool isPublic, bool isDefault, ClassDecl *cls, bool 
     proc->isPublic = isPublic;
     proc->isDefault = isDefault;
     proc->cls = cls;
+    proc->index = m_chunk->procCount++;
     Kw endKw = m_tok.kw;
     int endError = ErrExpectedSub;
     if (accept(Kw::Sub)) {
@@ -952,7 +954,10 @@ StmtPtr Parser::parseAssignOrCall(bool isSet, bool isCall)
             auto *bin = static_cast<BinaryExpr *>(s->value.get());
             if (bin->op == BinOp::Concat && bin->left->kind == ExprKind::Ident
                 && static_cast<IdentExpr *>(bin->left.get())->lname == static_cast<IdentExpr *>(s->target.get())->lname)
+            {
+                s->appendIndex = int(m_chunk->appendCandidates.size());
                 m_chunk->appendCandidates.push_back(s.get());
+            }
         }
         return s;
     }
