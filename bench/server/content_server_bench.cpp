@@ -4,11 +4,9 @@
 // and secret header line) for the load script; runs until SIGINT or SIGTERM.
 // Script requests run in a fresh engine per request, as in the host, with
 // engines made ready on idle script workers.
-#include "archivewriter.h"
-#include "contentarchive.h"
 #include "contentserver.h"
 #include "enginescriptcall.h"
-#include "memoryresources.h"
+#include "memoryarchive.h"
 #include "vbscriptengine.h"
 
 #include <QCoreApplication>
@@ -44,8 +42,7 @@ int main(int argc, char **argv)
         names << folder.relativeFilePath(it.next());
     names.sort();
 
-    archive::ArchiveWriter writer(std::uint32_t(std::atoi(argv[2])));
-    std::vector<std::uint8_t> data;
+    std::vector<std::pair<std::string, std::string>> files;
     for (const QString &name : names) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly)) {
@@ -55,23 +52,12 @@ int main(int argc, char **argv)
         const QByteArray bytes = file.readAll();
         QString stored = name;
         stored.replace(u'/', u'\\');
-        auto encoded = writer.addFile({stored.toStdString()}, std::span(reinterpret_cast<const std::uint8_t *>(
-                                                                            bytes.constData()),
-                                                                        std::size_t(bytes.size())));
-        if (!encoded) {
-            std::fprintf(stderr, "cannot pack %s: %s\n", qPrintable(name), encoded.error().c_str());
-            return 1;
-        }
-        data.insert(data.end(), encoded->begin(), encoded->end());
+        files.emplace_back(stored.toStdString(), bytes.toStdString());
     }
-    archive::MemoryResources resources;
-    resources.set("BIN", archive::ContentArchive::kDataResource, std::move(data));
-    resources.set("BIN", archive::ContentArchive::kDirectoryResource, *writer.directoryResource());
-    archive::ContentArchive contentArchive;
-    if (!contentArchive.open(resources)) {
-        std::fprintf(stderr, "cannot open the archive: %s\n", contentArchive.errorString().c_str());
+    const auto packed = bench::packInMemory(std::uint32_t(std::atoi(argv[2])), files);
+    if (!packed)
         return 1;
-    }
+    const archive::ContentArchive &contentArchive = packed->archive;
     auto scripts = std::make_shared<const server::EngineScripts>(contentArchive, nullptr);
     server::ContentServer::Options options;
     options.scriptWorkerIdle = [scripts] { scripts->prepare(); };

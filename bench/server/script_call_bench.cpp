@@ -7,10 +7,8 @@
 // worker between calls, as the server does): prints the median and 90th
 // percentile of one call, and the sustained rate of calls on 1 and 2 threads
 // where each thread prepares its next engine itself.
-#include "archivewriter.h"
-#include "contentarchive.h"
 #include "enginescriptcall.h"
-#include "memoryresources.h"
+#include "memoryarchive.h"
 #include "scriptengine.h"
 #include "vbscriptengine.h"
 
@@ -169,25 +167,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     vbscript::registerVBScriptEngine();
-    archive::ArchiveWriter writer(0);
-    std::vector<std::uint8_t> data;
-    for (const auto &[name, text] : {std::pair{std::string("page.vbs"), vbscriptText()},
-                                     std::pair{std::string("page.js"), jscriptText()}}) {
-        auto encoded = writer.addFile({name}, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()));
-        if (!encoded) {
-            std::fprintf(stderr, "cannot pack %s: %s\n", name.c_str(), encoded.error().c_str());
-            return 1;
-        }
-        data.insert(data.end(), encoded->begin(), encoded->end());
-    }
-    archive::MemoryResources resources;
-    resources.set("BIN", archive::ContentArchive::kDataResource, std::move(data));
-    resources.set("BIN", archive::ContentArchive::kDirectoryResource, *writer.directoryResource());
-    archive::ContentArchive contentArchive;
-    if (!contentArchive.open(resources)) {
-        std::fprintf(stderr, "cannot open the archive: %s\n", contentArchive.errorString().c_str());
+    const auto packed = bench::packInMemory(0, {{"page.vbs", vbscriptText()}, {"page.js", jscriptText()}});
+    if (!packed)
         return 1;
-    }
+    const archive::ContentArchive &contentArchive = packed->archive;
     std::printf("scripts of %zu KB, %d calls each\n", kScriptBytes / 1024, kCalls);
     breakdown(vbscriptText(), QStringLiteral("page.vbs"), "Sum");
     breakdown(jscriptText(), QStringLiteral("page.js"), "sum");
