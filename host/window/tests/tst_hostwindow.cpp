@@ -256,7 +256,7 @@ TEST_F(HostWindowTest, AboutCommandIsRemovedOnce)
     EXPECT_TRUE(w->statusMenu()->actions().isEmpty());
 }
 
-TEST_F(HostWindowTest, F1OpensTheHelpDocumentWithTheDesktopsHandler)
+TEST_F(HostWindowTest, F1AndAboutOpenTheirDocumentsWithTheDesktopsHandler)
 {
     HostWindow *w = shownWindow();
     DesktopOpener desktop({QStringLiteral("file"), QStringLiteral("https")});
@@ -304,6 +304,22 @@ TEST_F(HostWindowTest, F1OpensTheHelpDocumentWithTheDesktopsHandler)
     EXPECT_TRUE(HostSettings::helpDocument().isEmpty()) << "a refused document changes nothing";
     HostSettings::setHelpDocument(builtIn);
     EXPECT_TRUE(w->isVisible());
+
+    // "About Corvalin" from the status line's menu: the about address, a page
+    // of the program folder unless the build names a URL.
+    const QString about = QStringLiteral(LMF_HOST_ABOUT_URL);
+    ASSERT_EQ(w->statusMenu()->actions().size(), 1);
+    desktop.opened.clear();
+    w->statusMenu()->actions().at(0)->trigger();
+    ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+    EXPECT_EQ(desktop.opened.at(0), QUrl(about).scheme().size() > 1
+                                        ? QUrl(about)
+                                        : QUrl::fromLocalFile(programFolder.filePath(about)));
+#ifdef LMF_HELP_IN_PROGRAM_FOLDER
+    if (QUrl(about).scheme().size() <= 1) {
+        EXPECT_TRUE(QFile::exists(QDir(QStringLiteral(LMF_PROGRAM_DIR)).filePath(about))) << qPrintable(about);
+    }
+#endif
 }
 
 TEST_F(HostWindowTest, EnterAndEscapeTypedInAFormFieldReachTheField)
