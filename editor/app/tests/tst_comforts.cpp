@@ -4,6 +4,7 @@
 #include "editorcomforts.h"
 #include "editorform.h"
 #include "exportdialog.h"
+#include "helpwindow.h"
 #include "recentprojects.h"
 #include "framepanel.h"
 #include "textpanel.h"
@@ -16,6 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QWebEngineView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -764,4 +769,151 @@ TEST_F(ComfortsTest, AWindowShowsItselfOnceItsPageIsComplete)
     EXPECT_FALSE(watch.panelsShown);
     EXPECT_TRUE(next.panels().textPanel()->isVisible());
     EXPECT_TRUE(next.panels().framePanel()->isVisible());
+}
+
+TEST_F(ComfortsTest, ExportShowsItsProgressAndEndsNamingTheFolderItWrote)
+{
+    // Images to copy: one frame's background and two of the button library.
+    QTemporaryDir work;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString frameImage = QDir(work.path()).filePath(QStringLiteral("meadow.png"));
+    ASSERT_TRUE(picture.save(frameImage, "PNG"));
+    const QDir library(shared->folder.path() + QStringLiteral("/images/buttons/black_glass"));
+    const QStringList buttons = {library.filePath(QStringLiteral("play.png")), library.filePath(QStringLiteral("stop.png"))};
+    for (const QString &button : buttons)
+        ASSERT_TRUE(picture.save(button, "PNG"));
+    const QString a = insertTopFrame();
+    form().browser().document().element(a).setStyle(QStringLiteral("backgroundImage"),
+                                                    QStringLiteral("url(") + frameImage + QLatin1Char(')'));
+
+    QList<QUrl> opened;
+    form().comforts().setUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    struct Seen {
+        QString message;
+        bool barShown;
+        int barValue;
+    };
+    QList<Seen> seen;
+    auto *bar = form().findChild<QProgressBar *>(QStringLiteral("exportProgress"));
+    ASSERT_NE(bar, nullptr);
+    const auto watch = QObject::connect(form().statusBar(), &QStatusBar::messageChanged, [&](const QString &text) {
+        seen << Seen{text, bar->isVisible(), bar->value()};
+    });
+
+    for (const bool openFolder : {true, false}) {
+        SCOPED_TRACE(openFolder ? "Open Folder" : "OK");
+        QTemporaryDir target;
+        seen.clear();
+        opened.clear();
+        shared->dialogs.clearPrompts();
+        shared->dialogs.queueExtraButton(openFolder);
+        QTimer::singleShot(50, [&] {
+            auto *dialog = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->setFolder(target.path());
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+        item("export_css")->trigger();
+
+        // One step per image copy, the bar showing it, then a clean bar.
+        ASSERT_GE(seen.size(), 3);
+        const QString last = seen.at(seen.size() - 2).message;
+        ASSERT_TRUE(last.startsWith(QLatin1String("Copied "))) << last.toStdString();
+        const int copies = last.section(QLatin1Char(' '), 1, 1).toInt();
+        EXPECT_GE(copies, 3);
+        ASSERT_EQ(seen.size(), copies + 2);
+        for (int i = 0; i < copies; ++i) {
+            EXPECT_EQ(seen.at(i).message, QStringLiteral("Copying image %1 of %2").arg(i + 1).arg(copies));
+            EXPECT_TRUE(seen.at(i).barShown);
+            EXPECT_EQ(seen.at(i).barValue, i);
+        }
+        EXPECT_TRUE(seen.last().message.isEmpty());
+        EXPECT_FALSE(bar->isVisible());
+
+        // The closing message names the package and counts what is in it.
+        const QString package = QDir(target.path()).filePath(QStringLiteral("NewTemplate"));
+        int files = 0;
+        for (QDirIterator it(package, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+            ++files;
+        EXPECT_GE(files, 4 + 3);
+        EXPECT_TRUE(QFileInfo::exists(package + QStringLiteral("/Images/meadow.png")));
+        const auto &prompts = shared->dialogs.prompts();
+        ASSERT_EQ(prompts.size(), 1); // the export's own messages stay away when all went well
+        EXPECT_EQ(prompts.first().kind, dialogs::ScriptedDialogService::Kind::MessageWithButton);
+        EXPECT_EQ(prompts.first().title, "Export Template");
+        EXPECT_EQ(prompts.first().buttonCaption, "Open Folder");
+        EXPECT_TRUE(prompts.first().text.contains(QDir::toNativeSeparators(package)));
+        EXPECT_TRUE(prompts.first().text.contains(QStringLiteral("%1 files were written.").arg(files)))
+            << prompts.first().text.toStdString();
+        EXPECT_EQ(opened, openFolder ? QList<QUrl>{QUrl::fromLocalFile(package)} : QList<QUrl>{});
+    }
+
+    // A package that failed ends with the export's own message only.
+    seen.clear();
+    shared->dialogs.clearPrompts();
+    QTimer::singleShot(50, [&] {
+        auto *dialog = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        // A file where the package folder would go.
+        QFile blocker(QDir(work.path()).filePath(QStringLiteral("NewTemplate")));
+        if (blocker.open(QIODevice::WriteOnly))
+            blocker.close();
+        dialog->setFolder(work.path());
+        shared->dialogs.queueButton(dialogs::Button::Yes); // "Already Exists"
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    item("export_css")->trigger();
+    ASSERT_FALSE(shared->dialogs.prompts().isEmpty());
+    EXPECT_NE(shared->dialogs.prompts().last().kind, dialogs::ScriptedDialogService::Kind::MessageWithButton);
+    EXPECT_TRUE(shared->dialogs.prompts().last().text.startsWith(QLatin1String("Errors encountered exporting template.")))
+        << shared->dialogs.prompts().last().text.toStdString();
+    EXPECT_FALSE(bar->isVisible());
+
+    QObject::disconnect(watch);
+    for (const QString &button : buttons)
+        QFile::remove(button);
+}
+
+TEST_F(ComfortsTest, HelpOpensInTheDesktopsBrowserOrElseInAWindowOfItsOwn)
+{
+    const QString helpFolder = shared->folder.path() + QStringLiteral("/help");
+    ASSERT_TRUE(QDir().mkpath(helpFolder));
+    QFile page(helpFolder + QStringLiteral("/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>Help of the test</title></head><body>Frames</body></html>");
+    page.close();
+    const QUrl index = QUrl::fromLocalFile(helpFolder + QStringLiteral("/index.html"));
+
+    struct Row {
+        const char *name;
+        bool desktopOpens;
+    };
+    for (const Row &row : {Row{"desktop browser", true}, Row{"no desktop browser", false}}) {
+        SCOPED_TRACE(row.name);
+        QList<QUrl> asked;
+        form().comforts().setUrlOpener([&](const QUrl &url) {
+            asked << url;
+            return row.desktopOpens;
+        });
+        item("menuHelp")->trigger();
+        EXPECT_EQ(asked, QList<QUrl>{index});
+        HelpWindow *window = form().comforts().helpWindow();
+        if (row.desktopOpens) {
+            EXPECT_TRUE(!window || !window->isVisible());
+            continue;
+        }
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->isWindow());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == "Help of the test"; }, 10000))
+            << window->windowTitle().toStdString();
+        EXPECT_EQ(window->view()->url(), index);
+        window->close();
+    }
 }
