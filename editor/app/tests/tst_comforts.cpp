@@ -351,6 +351,48 @@ TEST_F(ComfortsTest, DragsSnapToANeighbourAndThePageCentreAndAltMovesFreely)
     ASSERT_TRUE(QTest::qWaitFor([&] { return style(a, "left") == "247px"; }, 5000)) << style(a, "left").toStdString();
 }
 
+// Scaling handles snap the frame's far edge as moves snap its edges.
+TEST_F(ComfortsTest, ScaleHandlesSnapTheFarEdgeAndAltScalesFreely)
+{
+    const QString a = insertTopFrame(); // 300 x 100 at 20, 20: its box is 312 x 112
+    const QString b = insertTopFrame();
+    hideFramesBut({a, b});
+    form().toggleGrid();
+    place(b, 600, 150);
+    // The width handle stands at the outline's right middle, the height
+    // handle at its bottom centre.
+    const QPoint widthHandle(20 + 310 - 1, 20 + 55);
+    const QPoint heightHandle(20 + 155, 20 + 110 - 1);
+    struct Row {
+        const char *name;
+        QPoint handle;
+        QPoint by;
+        Qt::KeyboardModifiers modifiers;
+        const char *style;
+        const char *after;
+    };
+    // A handle sets the frame's size to the outline's, padding included:
+    // width 310 + 256 puts the right edge at 20 + 566 + 12 = 598, which snaps
+    // to B's left edge, 600; height 110 + 7 puts the bottom at 149, which
+    // snaps to B's top, 150; with Alt they stay put.
+    const Row rows[] = {
+        {"width to a neighbour", widthHandle, QPoint(256, 0), Qt::NoModifier, "width", "568px"},
+        {"height to a neighbour", heightHandle, QPoint(0, 7), Qt::NoModifier, "height", "118px"},
+        {"width with Alt", widthHandle, QPoint(256, 0), Qt::AltModifier, "width", "566px"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        form().browser().document().element(a).setStyles(
+            {{QStringLiteral("width"), QStringLiteral("300px")}, {QStringLiteral("height"), QStringLiteral("100px")}});
+        // Clicks on B, then A, select A afresh with its handles in place.
+        drag(QPoint(700, 200), QPoint(700, 200));
+        drag(QPoint(80, 60), QPoint(80, 60));
+        ASSERT_EQ(form().state().selectedId, a);
+        drag(row.handle, row.handle + row.by, row.modifiers);
+        EXPECT_EQ(style(a, row.style), row.after);
+    }
+}
+
 TEST_F(ComfortsTest, GridSnapsWhenShownAndTheMoveHandleStaysInReach)
 {
     const QString a = insertTopFrame();
