@@ -522,6 +522,40 @@ TEST_F(ComfortsTest, AnImageDroppedOnAFrameBecomesItsBackgroundAndUndoes)
     EXPECT_EQ(form().state().actionCount, 0);
 }
 
+// A path may hold what a bare url() reads as a fragment, an escape or its own
+// end; the page still shows the image and the project keeps the plain path.
+TEST_F(ComfortsTest, AnImageFromAFolderWithOddCharactersShowsOnThePage)
+{
+    const QString a = insertTopFrame();
+    QTemporaryDir work;
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("odd #1 %41 it's (x)"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString image = QDir(folder).filePath(QStringLiteral("sky #2 %20.gif"));
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(image, "PNG"));
+
+    dropOn(page(), image, QPoint(100, 80));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().state().actionCount == 1; }, 5000));
+    EXPECT_EQ(form().panels().framePanel()->imageField()->text(), image);
+    // The engine loads what the frame's style names.
+    js(QStringLiteral("(() => { const u = getComputedStyle(document.getElementById('%1')).backgroundImage;"
+                      " window.lmfTestImage = new Image(); window.lmfTestImage.src = u.slice(5, -2); })()")
+           .arg(a));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return js(QStringLiteral("window.lmfTestImage.complete ? window.lmfTestImage.naturalWidth : -1")).toInt() >= 0; },
+        5000));
+    EXPECT_EQ(js(QStringLiteral("window.lmfTestImage.naturalWidth")).toInt(), 8)
+        << style(a, "backgroundImage").toStdString();
+
+    // Saved, the image is found by its plain path and copied beside the project.
+    const QString project = QDir(work.path()).filePath(QStringLiteral("odd.tpr"));
+    shared->dialogs.queuePath(project);
+    item("file_save_as")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(QDir(work.path()).filePath(QStringLiteral("odd_images/sky #2 %20.gif"))));
+    EXPECT_TRUE(shared->dialogs.messages().isEmpty()) << shared->dialogs.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ComfortsTest, AProjectDroppedOnTheWindowOpensAfterTheQuestion)
 {
     QTemporaryDir work;
