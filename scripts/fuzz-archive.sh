@@ -4,20 +4,9 @@
 # Crash inputs land in the build dir's fuzz/artifacts/; keep them under
 # host/archive/tests/data/ so the regression test replays them.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-600}
-dir=${2:-$top/build-fuzz-archive}
-source_dir=${LMF_FUZZ_SOURCE_DIR:-$top}
-
-if [ ! -f "$dir/build.ninja" ]; then
-    CC=clang CXX=clang++ cmake -S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DLMF_FUZZ=ON -DLMF_SANITIZE=ON -DLMF_BUILD_BENCH=OFF
-fi
+. "$(dirname "$0")/fuzz-common.sh"
+fuzz_setup archive "${1:-}" "${2:-}"
 cmake --build "$dir" --target archive_fuzzer archive_fuzz_seeds -j2
-
-corpus=$dir/fuzz/corpus
-artifacts=$dir/fuzz/artifacts
-mkdir -p "$corpus" "$artifacts"
 "$dir/fuzz/archive_fuzz_seeds" "$corpus"
 cp "$top"/host/archive/tests/data/*.bin "$corpus"/ 2>/dev/null || true
 

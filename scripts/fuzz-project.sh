@@ -5,20 +5,10 @@
 # build dir's fuzz/artifacts/; keep them under editor/project/tests/data/fuzz/
 # so the regression test replays them.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-600}
-dir=${2:-$top/build-fuzz-project}
-
-if [ ! -f "$dir/build.ninja" ]; then
-    CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DLMF_FUZZ=ON -DLMF_SANITIZE=ON -DLMF_BUILD_BENCH=OFF -DLMF_BUILD_TESTS=OFF \
-        -DLMF_ONLY='platform/(browser|dialogs)|editor/(core|page|project)'
-fi
+. "$(dirname "$0")/fuzz-common.sh"
+fuzz_setup project "${1:-}" "${2:-}" -DLMF_BUILD_TESTS=OFF \
+    -DLMF_ONLY='platform/(browser|dialogs)|editor/(core|page|project)'
 cmake --build "$dir" --target project_fuzzer -j2
-
-corpus=$dir/fuzz/corpus
-artifacts=$dir/fuzz/artifacts
-mkdir -p "$corpus" "$artifacts"
 cp "$top"/editor/project/tests/data/fuzz/* "$corpus"/
 
 # The readers' own limits stop far larger inputs; 256 KB reaches every path.

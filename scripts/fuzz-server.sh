@@ -5,20 +5,10 @@
 # fuzz/artifacts/; keep them under host/server/tests/data/ so the regression
 # test replays them.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-600}
-dir=${2:-$top/build-fuzz-server}
-
-if [ ! -f "$dir/build.ninja" ]; then
-    CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DLMF_FUZZ=ON -DLMF_SANITIZE=ON -DLMF_BUILD_BENCH=OFF -DLMF_BUILD_TESTS=OFF \
-        "-DLMF_ONLY=host/archive|host/server"
-fi
+. "$(dirname "$0")/fuzz-common.sh"
+fuzz_setup server "${1:-}" "${2:-}" "-DLMF_ONLY=host/archive|host/server"
 cmake --build "$dir" --target server_fuzzer -j2
 
-corpus=$dir/fuzz/server-corpus
-artifacts=$dir/fuzz/server-artifacts
-mkdir -p "$corpus" "$artifacts"
 # Seeds: each starts with the piece-size byte.
 seed() { printf '\x03%b' "$2" > "$corpus/$1"; }
 seed get 'GET /resource/ HTTP/1.1\r\nHost: 127.0.0.1:4242\r\n\r\n'

@@ -5,7 +5,9 @@
 //    QtWebEngine viewer loading the same start page from disk, alternating
 //    in one run; medians of RUNS;
 // 2. with --throughput, kzap throughput for a 20 MB entry beside reading the
-//    file from disk (each transfer given 60 s at most).
+//    file from disk (each transfer given 60 s at most), and the share of the
+//    archive's decoding in it. The page reports through its title: polling
+//    it with script calls floods the renderer and starves the transfer.
 //
 //   bench_host PACKED_DEMO DEMO_FOLDER [RUNS] [--throughput]
 #include "contentarchive.h"
@@ -13,6 +15,7 @@
 #include "hostapplication.h"
 #include "hostpage.h"
 #include "hostwindow.h"
+#include "contentresolver.h"
 #include "kzapschemehandler.h"
 #include "archivewriter.h"
 #include "memoryresources.h"
@@ -160,38 +163,52 @@ void throughput()
     page.load(QUrl(QStringLiteral("kzap://application.svr/resource/")));
     while (!loaded)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // The page reports through its title, so nothing polls the renderer
+    // while the transfer runs.
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) {
-        bool done = false;
-        double ms = 0;
-        page.runJavaScript(QStringLiteral("window.__t = null; (() => { const t0 = performance.now();"
+        QString report;
+        const QMetaObject::Connection titled =
+            QObject::connect(&page, &QWebEnginePage::titleChanged, [&](const QString &title) {
+                if (title.startsWith(QLatin1String("done ")) || title == QLatin1String("failed"))
+                    report = title;
+            });
+        page.runJavaScript(QStringLiteral("document.title = 'run %1'; (() => { const t0 = performance.now();"
                                           " const x = new XMLHttpRequest(); x.open('GET', 'big.txt');"
                                           " x.responseType = 'arraybuffer';"
-                                          " x.onload = () => { window.__t = [performance.now() - t0, x.response.byteLength]; };"
-                                          " x.send(); })()"));
+                                          " x.onload = () => { document.title = 'done ' + (performance.now() - t0)"
+                                          " + ' ' + x.response.byteLength; };"
+                                          " x.onerror = () => { document.title = 'failed'; };"
+                                          " x.send(); })()")
+                               .arg(i));
         QElapsedTimer deadline;
         deadline.start();
-        while (!done && deadline.elapsed() < 60000) {
-            page.runJavaScript(QStringLiteral("window.__t"), [&](const QVariant &v) {
-                const QVariantList list = v.toList();
-                if (list.size() == 2) {
-                    ms = list[0].toDouble();
-                    done = list[1].toLongLong() == size;
-                    if (!done)
-                        ms = -1, done = true;
-                }
-            });
+        while (report.isEmpty() && deadline.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        }
-        if (!done) {
-            std::printf("20 MB entry: no answer within 60 s\n");
+        QObject::disconnect(titled);
+        const QStringList parts = report.split(QLatin1Char(' '));
+        if (parts.size() != 3 || parts[2].toLongLong() != size) {
+            std::printf("20 MB entry: %s\n", report.isEmpty() ? "no answer within 60 s" : qPrintable(report));
             return;
         }
-        runs.push_back(ms);
+        runs.push_back(parts[1].toDouble());
     }
     const double kzapMs = median(runs);
-    std::printf("20 MB entry: kzap to page %.1f ms (%.0f MB/s, decode included); disk read %.1f ms (%.0f MB/s); %lld bytes\n",
-                kzapMs, 20.0 / (kzapMs / 1000), diskMs, 20.0 / (diskMs / 1000), static_cast<long long>(read.size()));
+    // The share of the archive's decoding (inflate and decipher), without
+    // the browser.
+    std::vector<double> decodes;
+    const lmf::host::ContentResolver resolver(archive, {});
+    for (int i = 0; i < 3; ++i) {
+        timer.restart();
+        const lmf::host::ContentReply reply = resolver.resolve("kzap://application.svr/resource/big.txt");
+        decodes.push_back(reply.size() == size ? timer.nsecsElapsed() / 1e6 : -1);
+    }
+    const double decodeMs = median(decodes);
+    const auto rate = [](double ms) { return 20.0 / (ms / 1000); };
+    std::printf("20 MB entry: kzap to page %.1f ms (%.0f MB/s), of which decoding %.1f ms (%.0f MB/s);"
+                " disk read %.1f ms (%.0f MB/s); kzap / disk throughput %.2f; %lld bytes\n",
+                kzapMs, rate(kzapMs), decodeMs, rate(decodeMs), diskMs, rate(diskMs), diskMs / kzapMs,
+                static_cast<long long>(read.size()));
 }
 
 } // namespace

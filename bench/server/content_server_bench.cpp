@@ -2,7 +2,8 @@
 // archive in memory (the first name in sorted order is entry 0), serves it
 // with the content server on loopback and writes the server info file (port
 // and secret header line) for the load script; runs until SIGINT or SIGTERM.
-// Script requests run in a fresh engine per request, as in the host.
+// Script requests run in a fresh engine per request, as in the host, with
+// engines made ready on idle script workers.
 #include "archivewriter.h"
 #include "contentarchive.h"
 #include "contentserver.h"
@@ -71,7 +72,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open the archive: %s\n", contentArchive.errorString().c_str());
         return 1;
     }
-    server::ContentServer server(contentArchive, server::engineScriptCall(contentArchive, nullptr));
+    auto scripts = std::make_shared<const server::EngineScripts>(contentArchive, nullptr);
+    server::ContentServer::Options options;
+    options.scriptWorkerIdle = [scripts] { scripts->prepare(); };
+    server::ContentServer server(contentArchive, server::engineScriptCall(scripts), options);
     if (!server.start()) {
         std::fprintf(stderr, "cannot start: %s\n", server.errorString().c_str());
         return 1;

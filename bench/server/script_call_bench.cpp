@@ -1,8 +1,12 @@
 // script_call_bench: the cost of a /script/ request's script call, without
 // sockets. Packs a 50 KB VBScript and a 50 KB JScript into an archive in
-// memory and calls a function of each through the server's script call
-// (a fresh engine per call, as the server does): prints the median and 90th
-// percentile of one call, and the sustained rate of calls on 1 and 2 threads.
+// memory. First splits one call with a fresh engine and nothing kept into
+// its steps (engine made, text parsed and run, function called, engine
+// closed). Then calls a function of each through the server's script calls
+// (a fresh engine per call, parsed text kept, engines made ready by an idle
+// worker between calls, as the server does): prints the median and 90th
+// percentile of one call, and the sustained rate of calls on 1 and 2 threads
+// where each thread prepares its next engine itself.
 #include "archivewriter.h"
 #include "contentarchive.h"
 #include "enginescriptcall.h"
@@ -80,18 +84,60 @@ double ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void measure(const server::ScriptCall &call, const char *entry, const char *function)
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Where the time of one call goes when nothing is kept from the last.
+void breakdown(const std::string &text, const QString &name, const char *function)
+{
+    const QString language = script::languageForScriptName(name);
+    const QString code = QString::fromStdString(text);
+    std::vector<double> create, run, call, close, parse;
+    for (int i = 0; i < kCalls / 3; ++i) {
+        auto t0 = Clock::now();
+        auto engine = script::createEngine(language);
+        auto t1 = Clock::now();
+        const bool ran = bool(engine->run(code, name));
+        auto t2 = Clock::now();
+        const auto result = engine->call(QString::fromLatin1(function), {automation::Variant(QStringLiteral("1,2,3"))});
+        auto t3 = Clock::now();
+        engine.reset();
+        auto t4 = Clock::now();
+        if (!ran || !result) {
+            std::fprintf(stderr, "%s: failed\n", qPrintable(name));
+            std::exit(1);
+        }
+        auto other = script::createEngine(language);
+        auto t5 = Clock::now();
+        const bool compiled = other->compile(code) != nullptr;
+        parse.push_back(compiled ? ms(Clock::now() - t5) : 0.0);
+        create.push_back(ms(t1 - t0));
+        run.push_back(ms(t2 - t1));
+        call.push_back(ms(t3 - t2));
+        close.push_back(ms(t4 - t3));
+    }
+    std::printf("%-12s fresh engine, medians: made %.2f ms, text run %.2f ms (of it parsed %.2f ms), "
+                "function %.2f ms, closed %.2f ms\n",
+                qPrintable(name), median(create), median(run), median(parse), median(call), median(close));
+}
+
+void measure(const server::EngineScripts &scripts, const char *entry, const char *function)
 {
     // One call first, so that one-time set-up is not counted.
-    const auto first = call(entry, function, "1,2,3");
+    scripts.prepare();
+    const auto first = scripts.call(entry, function, "1,2,3");
     if (!first || *first != "6") {
         std::fprintf(stderr, "%s: wrong answer\n", entry);
         std::exit(1);
     }
     std::vector<double> times;
     for (int i = 0; i < kCalls; ++i) {
+        scripts.prepare();   // the worker was idle before the request
         const auto start = Clock::now();
-        (void)call(entry, function, "1,2,3");
+        (void)scripts.call(entry, function, "1,2,3");
         times.push_back(ms(Clock::now() - start));
     }
     std::sort(times.begin(), times.end());
@@ -103,8 +149,11 @@ void measure(const server::ScriptCall &call, const char *entry, const char *func
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t) {
             pool.emplace_back([&] {
-                while (done.fetch_add(1) < kCalls)
-                    (void)call(entry, function, "1,2,3");
+                while (done.fetch_add(1) < kCalls) {
+                    (void)scripts.call(entry, function, "1,2,3");
+                    scripts.prepare();
+                }
+                scripts.releaseThread();
             });
         }
         for (std::thread &t : pool)
@@ -140,8 +189,11 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("scripts of %zu KB, %d calls each\n", kScriptBytes / 1024, kCalls);
-    const server::ScriptCall call = server::engineScriptCall(contentArchive, nullptr);
-    measure(call, "page.vbs", "Sum");
-    measure(call, "page.js", "sum");
+    breakdown(vbscriptText(), QStringLiteral("page.vbs"), "Sum");
+    breakdown(jscriptText(), QStringLiteral("page.js"), "sum");
+    const server::EngineScripts scripts(contentArchive, nullptr);
+    measure(scripts, "page.vbs", "Sum");
+    measure(scripts, "page.js", "sum");
+    scripts.releaseThread();
     return 0;
 }

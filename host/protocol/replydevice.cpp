@@ -8,7 +8,9 @@ namespace lmf::host {
 ReplyDevice::ReplyDevice(std::shared_ptr<const ContentReply> reply, QObject *parent)
     : QIODevice(parent), m_reply(std::move(reply))
 {
-    open(QIODevice::ReadOnly);
+    // The bytes are in memory already: a read-ahead buffer would only copy
+    // them once more.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 qint64 ReplyDevice::readData(char *data, qint64 maxSize)

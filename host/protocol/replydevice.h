@@ -17,9 +17,10 @@ class ReplyDevice final : public QIODevice
 public:
     explicit ReplyDevice(std::shared_ptr<const ContentReply> reply, QObject *parent = nullptr);
 
+    // Random access: QIODevice's own bytesAvailable() (size - pos) is the
+    // right count.
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_reply->size(); }
-    qint64 bytesAvailable() const override { return size() - pos() + QIODevice::bytesAvailable(); }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;

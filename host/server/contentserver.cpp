@@ -126,8 +126,9 @@ private:
         case ContentResponder::Outcome::NeedsWorker:
             break;
         }
-        asio::thread_pool &pool = isScriptRequest(request) ? *m_server.scriptPool : *m_server.decodePool;
-        asio::post(pool, [self = shared_from_this()] {
+        const bool script = isScriptRequest(request);
+        asio::thread_pool &pool = script ? *m_server.scriptPool : *m_server.decodePool;
+        asio::post(pool, [self = shared_from_this(), script] {
             std::optional<Response> answer = self->m_server.responder.respond(self->m_parser.request());
             asio::post(self->m_socket.get_executor(), [self, answer = std::move(answer)]() mutable {
                 if (answer)
@@ -135,6 +136,8 @@ private:
                 else
                     self->close();
             });
+            if (script && self->m_server.options.scriptWorkerIdle)
+                self->m_server.options.scriptWorkerIdle();
         });
     }
 
@@ -309,6 +312,12 @@ bool ContentServer::start()
     d.secret = &m_secret;
     d.decodePool = std::make_unique<asio::thread_pool>(std::max(1u, d.options.decodeThreads));
     d.scriptPool = std::make_unique<asio::thread_pool>(std::max(1u, d.options.scriptThreads));
+    if (d.options.scriptWorkerIdle) {
+        // The pool hands these to whichever worker is free; one left over
+        // meets a worker already prepared and does nothing.
+        for (unsigned i = 0; i < std::max(1u, d.options.scriptThreads); ++i)
+            asio::post(*d.scriptPool, d.options.scriptWorkerIdle);
+    }
     for (auto &context : d.contexts)
         d.work.push_back(asio::make_work_guard(*context));
     d.accept();

@@ -36,6 +36,10 @@ public:
         unsigned scriptThreads = 2;
         unsigned maxPortAttempts = kMaxPortAttempts;
         ContentTypeLookup contentTypes = mimeContentType;
+        // Run on a script worker when it has nothing to do: once per worker
+        // at start and after each script request it answered (see
+        // EngineScripts::prepare).
+        std::function<void()> scriptWorkerIdle;
     };
 
     // The archive must stay open while the server runs.

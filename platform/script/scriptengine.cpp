@@ -38,6 +38,21 @@ Factories &factories()
 
 ScriptEngine::~ScriptEngine() = default;
 
+CompiledScript::~CompiledScript() = default;
+
+CompiledScriptPtr ScriptEngine::compile(const QString &)
+{
+    return nullptr;
+}
+
+Result<void> ScriptEngine::runCompiled(const CompiledScriptPtr &, const QString &)
+{
+    Error e;
+    e.number = automation::hr::Fail;
+    e.description = QStringLiteral("The script was compiled for another language");
+    return e;
+}
+
 bool ScriptEngine::definesFunction(const QString &name)
 {
     // Engines whose global object lists only the script's own procedures

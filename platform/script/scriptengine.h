@@ -19,6 +19,16 @@ using automation::Error;
 using automation::Result;
 using automation::Variant;
 
+// Script text parsed once, so that engines of its language can run it
+// without parsing it again: nothing changes it after compile(), and engines
+// on several threads may run it at the same time.
+class CompiledScript
+{
+public:
+    virtual ~CompiledScript();
+};
+using CompiledScriptPtr = std::shared_ptr<const CompiledScript>;
+
 // One script engine running one script: the Active Scripting engine of the
 // platform, for every language ("JScript", "VBScript").
 //
@@ -57,6 +67,14 @@ public:
     // globalObject(). May be called more than once: each text adds to the
     // same global scope.
     virtual Result<void> run(const QString &code, const QString &sourceName = {}) = 0;
+
+    // The text parsed for runCompiled() in this or any other engine of the
+    // language; nullptr when the language keeps no parsed text, or when the
+    // text does not compile (run() then reports why).
+    virtual CompiledScriptPtr compile(const QString &code);
+    // As run() with the text `script` was compiled from; `script` must come
+    // from an engine of the same language.
+    virtual Result<void> runCompiled(const CompiledScriptPtr &script, const QString &sourceName = {});
 
     // The script's global object as a dispatch object: idOfName() finds a
     // global function or variable (exact name first, then ignoring case);

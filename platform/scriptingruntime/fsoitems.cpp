@@ -181,6 +181,40 @@ protected:
     bool m_folder;
 };
 
+// The members File and Folder share, with the given class's own bodies
+// where they differ (Size, Type, Copy), followed by that class's own members.
+template <class T>
+std::vector<av::MemberInfo> itemMembers(std::vector<av::MemberInfo> own)
+{
+    using namespace av;
+    std::vector<MemberInfo> members{
+        propGet(0, QStringLiteral("Path"), {}, VarType::String, bind<&T::path>()),
+        propGet(1000, QStringLiteral("Name"), {}, VarType::String, bind<&T::name>()),
+        propPut(1000, QStringLiteral("Name"), {param(QStringLiteral("pbstrName"), VarType::String)}, bind<&T::setName>()),
+        propGet(1002, QStringLiteral("ShortPath"), {}, VarType::String, bind<&T::path>()),
+        propGet(1004, QStringLiteral("ShortName"), {}, VarType::String, bind<&T::name>()),
+        propGet(1006, QStringLiteral("Drive"), {}, VarType::Object, bind<&T::drive>()),
+        propGet(1007, QStringLiteral("ParentFolder"), {}, VarType::Object, bind<&T::parentFolder>()),
+        propGet(1003, QStringLiteral("Attributes"), {}, VarType::Int32, bind<&T::attributes>()),
+        propPut(1003, QStringLiteral("Attributes"), {param(QStringLiteral("pfa"), VarType::Int32)}, bind<&T::setAttributes>()),
+        propGet(1008, QStringLiteral("DateCreated"), {}, VarType::Date, bind<&T::dateCreated>()),
+        propGet(1009, QStringLiteral("DateLastModified"), {}, VarType::Date, bind<&T::dateLastModified>()),
+        propGet(1010, QStringLiteral("DateLastAccessed"), {}, VarType::Date, bind<&T::dateLastAccessed>()),
+        propGet(1011, QStringLiteral("Size"), {}, VarType::Variant, bind<&T::size>()),
+        propGet(1012, QStringLiteral("Type"), {}, VarType::String, bind<&T::type>()),
+        method(1200, QStringLiteral("Delete"), {opt(QStringLiteral("Force"), VarType::Bool, false)}, VarType::Empty,
+               bind<&T::remove>()),
+        method(1202, QStringLiteral("Copy"), {param(QStringLiteral("Destination"), VarType::String),
+                                              opt(QStringLiteral("OverWriteFiles"), VarType::Bool, true)},
+               VarType::Empty, bind<&T::copy>()),
+        method(1204, QStringLiteral("Move"), {param(QStringLiteral("Destination"), VarType::String)}, VarType::Empty,
+               bind<&T::move>()),
+    };
+    for (MemberInfo &m : own)
+        members.push_back(std::move(m));
+    return members;
+}
+
 class FileItem : public Item
 {
 public:
@@ -189,32 +223,11 @@ public:
     static const av::InterfaceInfo &info()
     {
         using namespace av;
-        static const InterfaceInfo table(QStringLiteral("IFile"), QStringLiteral("{C7C3F5A4-88A3-11D0-ABCB-00A0C90FFFC0}"), {
-            propGet(0, QStringLiteral("Path"), {}, VarType::String, bind<&FileItem::path>()),
-            propGet(1000, QStringLiteral("Name"), {}, VarType::String, bind<&FileItem::name>()),
-            propPut(1000, QStringLiteral("Name"), {param(QStringLiteral("pbstrName"), VarType::String)}, bind<&FileItem::setName>()),
-            propGet(1002, QStringLiteral("ShortPath"), {}, VarType::String, bind<&FileItem::path>()),
-            propGet(1004, QStringLiteral("ShortName"), {}, VarType::String, bind<&FileItem::name>()),
-            propGet(1006, QStringLiteral("Drive"), {}, VarType::Object, bind<&FileItem::drive>()),
-            propGet(1007, QStringLiteral("ParentFolder"), {}, VarType::Object, bind<&FileItem::parentFolder>()),
-            propGet(1003, QStringLiteral("Attributes"), {}, VarType::Int32, bind<&FileItem::attributes>()),
-            propPut(1003, QStringLiteral("Attributes"), {param(QStringLiteral("pfa"), VarType::Int32)}, bind<&FileItem::setAttributes>()),
-            propGet(1008, QStringLiteral("DateCreated"), {}, VarType::Date, bind<&FileItem::dateCreated>()),
-            propGet(1009, QStringLiteral("DateLastModified"), {}, VarType::Date, bind<&FileItem::dateLastModified>()),
-            propGet(1010, QStringLiteral("DateLastAccessed"), {}, VarType::Date, bind<&FileItem::dateLastAccessed>()),
-            propGet(1011, QStringLiteral("Size"), {}, VarType::Variant, bind<&FileItem::size>()),
-            propGet(1012, QStringLiteral("Type"), {}, VarType::String, bind<&FileItem::type>()),
-            method(1200, QStringLiteral("Delete"), {opt(QStringLiteral("Force"), VarType::Bool, false)}, VarType::Empty,
-                   bind<&FileItem::remove>()),
-            method(1202, QStringLiteral("Copy"), {param(QStringLiteral("Destination"), VarType::String),
-                                                  opt(QStringLiteral("OverWriteFiles"), VarType::Bool, true)},
-                   VarType::Empty, bind<&FileItem::copy>()),
-            method(1204, QStringLiteral("Move"), {param(QStringLiteral("Destination"), VarType::String)}, VarType::Empty,
-                   bind<&FileItem::move>()),
+        static const InterfaceInfo table(QStringLiteral("IFile"), QStringLiteral("{C7C3F5A4-88A3-11D0-ABCB-00A0C90FFFC0}"), itemMembers<FileItem>({
             method(1100, QStringLiteral("OpenAsTextStream"), {opt(QStringLiteral("IOMode"), VarType::Int32, 1),
                                                               opt(QStringLiteral("Format"), VarType::Int32, 0)},
                    VarType::Object, bind<&FileItem::openAsTextStream>()),
-        });
+        }));
         return table;
     }
 
@@ -332,28 +345,7 @@ public:
     static const av::InterfaceInfo &info()
     {
         using namespace av;
-        static const InterfaceInfo table(QStringLiteral("IFolder"), QStringLiteral("{C7C3F5A2-88A3-11D0-ABCB-00A0C90FFFC0}"), {
-            propGet(0, QStringLiteral("Path"), {}, VarType::String, bind<&FolderItem::path>()),
-            propGet(1000, QStringLiteral("Name"), {}, VarType::String, bind<&FolderItem::name>()),
-            propPut(1000, QStringLiteral("Name"), {param(QStringLiteral("pbstrName"), VarType::String)}, bind<&FolderItem::setName>()),
-            propGet(1002, QStringLiteral("ShortPath"), {}, VarType::String, bind<&FolderItem::path>()),
-            propGet(1004, QStringLiteral("ShortName"), {}, VarType::String, bind<&FolderItem::name>()),
-            propGet(1006, QStringLiteral("Drive"), {}, VarType::Object, bind<&FolderItem::drive>()),
-            propGet(1007, QStringLiteral("ParentFolder"), {}, VarType::Object, bind<&FolderItem::parentFolder>()),
-            propGet(1003, QStringLiteral("Attributes"), {}, VarType::Int32, bind<&FolderItem::attributes>()),
-            propPut(1003, QStringLiteral("Attributes"), {param(QStringLiteral("pfa"), VarType::Int32)}, bind<&FolderItem::setAttributes>()),
-            propGet(1008, QStringLiteral("DateCreated"), {}, VarType::Date, bind<&FolderItem::dateCreated>()),
-            propGet(1009, QStringLiteral("DateLastModified"), {}, VarType::Date, bind<&FolderItem::dateLastModified>()),
-            propGet(1010, QStringLiteral("DateLastAccessed"), {}, VarType::Date, bind<&FolderItem::dateLastAccessed>()),
-            propGet(1011, QStringLiteral("Size"), {}, VarType::Variant, bind<&FolderItem::size>()),
-            propGet(1012, QStringLiteral("Type"), {}, VarType::String, bind<&FolderItem::type>()),
-            method(1200, QStringLiteral("Delete"), {opt(QStringLiteral("Force"), VarType::Bool, false)}, VarType::Empty,
-                   bind<&FolderItem::remove>()),
-            method(1202, QStringLiteral("Copy"), {param(QStringLiteral("Destination"), VarType::String),
-                                                  opt(QStringLiteral("OverWriteFiles"), VarType::Bool, true)},
-                   VarType::Empty, bind<&FolderItem::copy>()),
-            method(1204, QStringLiteral("Move"), {param(QStringLiteral("Destination"), VarType::String)}, VarType::Empty,
-                   bind<&FolderItem::move>()),
+        static const InterfaceInfo table(QStringLiteral("IFolder"), QStringLiteral("{C7C3F5A2-88A3-11D0-ABCB-00A0C90FFFC0}"), itemMembers<FolderItem>({
             propGet(10000, QStringLiteral("IsRootFolder"), {}, VarType::Bool, bind<&FolderItem::isRootFolder>()),
             propGet(10002, QStringLiteral("SubFolders"), {}, VarType::Object, bind<&FolderItem::subFolders>()),
             propGet(10003, QStringLiteral("Files"), {}, VarType::Object, bind<&FolderItem::files>()),
@@ -361,7 +353,7 @@ public:
                                                              opt(QStringLiteral("Overwrite"), VarType::Bool, true),
                                                              opt(QStringLiteral("Unicode"), VarType::Bool, false)},
                    VarType::Object, bind<&FolderItem::createTextFile>()),
-        });
+        }));
         return table;
     }
 

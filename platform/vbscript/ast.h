@@ -17,6 +17,7 @@ class Interpreter;
 class ClassInstance;
 struct ProcDecl;
 struct ClassDecl;
+struct ChunkLinks;
 
 // One running procedure (or global code). Slots are pointers so that ByRef
 // parameters can point at the caller's variables.
@@ -26,6 +27,7 @@ struct Frame
     Value **vars = nullptr;
     ClassInstance *me = nullptr;
     const ProcDecl *proc = nullptr;
+    ChunkLinks *links = nullptr;   // what the names of the running code mean
     Frame *caller = nullptr;
     int line = 0;
     bool resumeNext = false;
@@ -58,22 +60,32 @@ struct LiteralExpr final : Expr
 // What a name turned out to mean once the whole chunk was read.
 enum class Bind : uint8_t { Unresolved, Local, Global, Field, Proc, Method, Builtin, Constant, NamedItem, Dynamic };
 
+// What one name of a chunk means in one interpreter. Linking fills these in
+// a table of the interpreter's own, never in the tree, so that one parsed
+// chunk can run in many interpreters, on several threads at once.
+struct Binding
+{
+    Bind bind = Bind::Unresolved;
+    bool isConst = false;
+    int index = -1;            // slot, field, member, builtin or named item; for Dynamic the fallback local
+    Value *global = nullptr;
+    const ProcDecl *proc = nullptr;
+    ChunkLinks *procLinks = nullptr;   // Proc: the links of the chunk defining it
+    Value constant;
+    uint32_t missGeneration = 0;   // Dynamic: global table generation of the last failed lookup
+};
+
 struct IdentExpr final : Expr
 {
     IdentExpr(QString n, int line) : Expr(ExprKind::Ident, line), name(std::move(n)), lname(name.toLower()) {}
     Value eval(Frame &f) override;
     Value *ref(Frame &f) override;
+    inline Binding &binding(const Frame &f) const;
     QString name;
     QString lname;
-    Bind bind = Bind::Unresolved;
-    int index = -1;            // slot, field, member, builtin or named item; for Dynamic the fallback local
-    Value *global = nullptr;
-    ProcDecl *proc = nullptr;
-    Value constant;
+    int slot = -1;             // this name's entry in ChunkLinks::idents
     bool isCallee = false;     // followed by an argument list in parentheses
     bool declareIfMissing = false;
-    bool isConst = false;
-    uint32_t missGeneration = 0;   // Dynamic: global table generation of the last failed lookup
 };
 
 struct CallExpr final : Expr
@@ -163,7 +175,7 @@ struct AssignStmt final : Stmt
     ExprPtr value;
     bool isSet;
     bool isInitializer = false;   // Const: allowed to write a constant
-    bool appendInPlace = false;   // "s = s & x" with x free of calls into script
+    int appendIndex = -1;   // "s = s & x": entry in ChunkLinks::appendInPlace
 };
 
 struct CallStmt final : Stmt
@@ -296,11 +308,11 @@ struct ProcDecl
     std::vector<Param> params;
     Block prologue;      // constants and fixed arrays, run on entry
     Block body;
-    int slotCount = 1;   // slot 0 holds the result
+    int slotCount = 1;   // slot 0 holds the result, then parameters and declared locals
     QHash<QString, int> localNames;
     QSet<QString> constNames;
-    QHash<QString, int> implicitNames;   // undeclared names used without Option Explicit
-    ClassDecl *cls = nullptr;
+    const ClassDecl *cls = nullptr;
+    int index = 0;       // entry in ChunkLinks::procs
     bool isPublic = true;
     bool isDefault = false;
     int line = 0;
@@ -337,7 +349,7 @@ struct ClassDecl
 struct Scope
 {
     ProcDecl *proc = nullptr;     // null: global code
-    ClassDecl *cls = nullptr;
+    const ClassDecl *cls = nullptr;
     std::vector<IdentExpr *> idents;
     int hiddenCount = 0;
     bool noNewLocals = false;   // Execute/Eval inside a running procedure
@@ -361,8 +373,31 @@ struct Chunk
     Block body;
     ExprPtr expression;    // Eval
     std::vector<AssignStmt *> appendCandidates;   // "s = s & x"
+    int identCount = 0;
+    int procCount = 0;   // procedures and class procedures
     bool optionExplicit = false;
     bool keep() const { return !procs.empty() || !classes.empty(); }
 };
+
+// A procedure's locals as linking found them in one interpreter.
+struct ProcLinks
+{
+    int slotCount = 1;
+    QHash<QString, int> addedNames;      // ReDim and the like of undeclared names
+    QHash<QString, int> implicitNames;   // undeclared names used without Option Explicit
+};
+
+// Everything linking decided about one chunk in one interpreter.
+struct ChunkLinks
+{
+    std::vector<Binding> idents;         // by IdentExpr::slot
+    std::vector<ProcLinks> procs;        // by ProcDecl::index
+    std::vector<uint8_t> appendInPlace;  // by AssignStmt::appendIndex: x free of calls into script
+};
+
+Binding &IdentExpr::binding(const Frame &f) const
+{
+    return f.links->idents[size_t(slot)];
+}
 
 } // namespace lmf::vbscript

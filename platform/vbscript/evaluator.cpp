@@ -93,7 +93,7 @@ private:
         if (call->callee->kind != ExprKind::Ident || call->args.empty())
             return false;
         auto *id = static_cast<IdentExpr *>(call->callee.get());
-        if (!isVariableBinding(id->bind))
+        if (!isVariableBinding(id->binding(m_frame).bind))
             return false;
         Value *slot = id->ref(m_frame);
         if (!slot || !slot->isArray())
@@ -256,27 +256,29 @@ bool headerFailed(Frame &f, Fn &&header)
 
 Value *IdentExpr::ref(Frame &f)
 {
-    switch (bind) {
-    case Bind::Local: return f.vars[index];
-    case Bind::Global: return global;
-    case Bind::Field: return &f.me->fields[size_t(index)];
-    case Bind::Dynamic: return f.in->dynamicRef(this, f);
+    Binding &b = binding(f);
+    switch (b.bind) {
+    case Bind::Local: return f.vars[b.index];
+    case Bind::Global: return b.global;
+    case Bind::Field: return &f.me->fields[size_t(b.index)];
+    case Bind::Dynamic: return f.in->dynamicRef(this, b, f);
     default: return nullptr;
     }
 }
 
 Value IdentExpr::eval(Frame &f)
 {
-    switch (bind) {
-    case Bind::Local: return *f.vars[index];
-    case Bind::Global: return *global;
-    case Bind::Field: return f.me->fields[size_t(index)];
-    case Bind::Constant: return constant;
-    case Bind::Proc: return f.in->callProc(proc, {}, nullptr);
-    case Bind::Method: return f.in->invokeMember(f.me, index + 1, Invoke::Get, {});
-    case Bind::Builtin: return f.in->callBuiltin(index, {});
-    case Bind::NamedItem: return f.in->namedItem(index);
-    case Bind::Dynamic: return f.in->evalDynamic(this, f);
+    Binding &b = binding(f);
+    switch (b.bind) {
+    case Bind::Local: return *f.vars[b.index];
+    case Bind::Global: return *b.global;
+    case Bind::Field: return f.me->fields[size_t(b.index)];
+    case Bind::Constant: return b.constant;
+    case Bind::Proc: return f.in->callProc(b.proc, b.procLinks, {}, nullptr);
+    case Bind::Method: return f.in->invokeMember(f.me, b.index + 1, Invoke::Get, {});
+    case Bind::Builtin: return f.in->callBuiltin(b.index, {});
+    case Bind::NamedItem: return f.in->namedItem(b.index);
+    case Bind::Dynamic: return f.in->evalDynamic(this, b, f);
     case Bind::Unresolved: break;
     }
     throwError(ErrUndefined, name);
@@ -286,7 +288,8 @@ Value CallExpr::eval(Frame &f)
 {
     if (callee->kind == ExprKind::Ident) {
         auto *id = static_cast<IdentExpr *>(callee.get());
-        switch (id->bind) {
+        Binding &b = id->binding(f);
+        switch (b.bind) {
         case Bind::Local:
         case Bind::Global:
         case Bind::Field: {
@@ -298,32 +301,32 @@ Value CallExpr::eval(Frame &f)
         case Bind::Dynamic: {
             if (Value *v = id->ref(f))
                 return indexInto(f, Value(*v), args);
-            if (id->bind != Bind::Dynamic)
+            if (b.bind != Bind::Dynamic)
                 return eval(f);
             // A procedure or item defined after this was read (ExecuteGlobal).
-            if (const ProcDecl *p = f.in->findProc(id->lname)) {
+            if (const Interpreter::LinkedProc p = f.in->findProc(id->lname); p.decl) {
                 ArgBuffer buf(f, args, nullptr, ArgBuffer::ElementsByRef);
-                return f.in->callProc(p, buf.args(), nullptr);
+                return f.in->callProc(p.decl, p.links, buf.args(), nullptr);
             }
             break;
         }
         case Bind::Proc: {
             ArgBuffer buf(f, args, nullptr, ArgBuffer::ElementsByRef);
-            return f.in->callProc(id->proc, buf.args(), nullptr);
+            return f.in->callProc(b.proc, b.procLinks, buf.args(), nullptr);
         }
         case Bind::Method: {
             ArgBuffer buf(f, args, nullptr, ArgBuffer::ElementsByRef);
-            return f.in->invokeMember(f.me, id->index + 1, Invoke::Get, buf.args());
+            return f.in->invokeMember(f.me, b.index + 1, Invoke::Get, buf.args());
         }
         case Bind::Builtin: {
             // Only built-ins that write their arguments (the Mid statement) take elements by reference.
-            ArgBuffer buf(f, args, nullptr, builtinAt(id->index).pure ? ArgBuffer::Plain : ArgBuffer::ElementsByRef);
-            return f.in->callBuiltin(id->index, buf.args());
+            ArgBuffer buf(f, args, nullptr, builtinAt(b.index).pure ? ArgBuffer::Plain : ArgBuffer::ElementsByRef);
+            return f.in->callBuiltin(b.index, buf.args());
         }
         case Bind::NamedItem:
-            return indexInto(f, f.in->namedItem(id->index), args);
+            return indexInto(f, f.in->namedItem(b.index), args);
         case Bind::Constant:
-            return indexInto(f, id->constant, args);
+            return indexInto(f, b.constant, args);
         case Bind::Unresolved:
             break;
         }
@@ -497,9 +500,10 @@ void assignTo(Frame &f, Expr *target, Value v, bool isSet, bool initializer)
     switch (target->kind) {
     case ExprKind::Ident: {
         auto *id = static_cast<IdentExpr *>(target);
-        if (id->isConst && !initializer)
+        Binding &b = id->binding(f);
+        if (b.isConst && !initializer)
             throwError(ErrIllegalAssignment, id->name);
-        switch (id->bind) {
+        switch (b.bind) {
         case Bind::Local:
         case Bind::Global:
         case Bind::Field:
@@ -510,13 +514,13 @@ void assignTo(Frame &f, Expr *target, Value v, bool isSet, bool initializer)
                 storeVariable(slot, std::move(v));
                 return;
             }
-            if (id->bind == Bind::Dynamic)
+            if (b.bind == Bind::Dynamic)
                 throwError(ErrUndefined, id->name);
             assignTo(f, target, std::move(v), isSet, initializer);
             return;
         case Bind::Method: {
             Value *arg = &v;
-            f.in->invokeMember(f.me, id->index + 1, isSet ? Invoke::PutRef : Invoke::Put, Args(&arg, 1));
+            f.in->invokeMember(f.me, b.index + 1, isSet ? Invoke::PutRef : Invoke::Put, Args(&arg, 1));
             return;
         }
         default:
@@ -528,20 +532,21 @@ void assignTo(Frame &f, Expr *target, Value v, bool isSet, bool initializer)
         Expr *callee = call->callee.get();
         if (callee->kind == ExprKind::Ident) {
             auto *id = static_cast<IdentExpr *>(callee);
-            if (isVariableBinding(id->bind)) {
+            const Binding &b = id->binding(f);
+            if (isVariableBinding(b.bind)) {
                 Value *slot = id->ref(f);
                 if (!slot)
                     throwError(ErrUndefined, id->name);
                 storeElement(f, slot, call->args, std::move(v), isSet, id->name);
                 return;
             }
-            if (id->bind == Bind::Method) {
+            if (b.bind == Bind::Method) {
                 ArgBuffer buf(f, call->args, &v);
-                f.in->invokeMember(f.me, id->index + 1, isSet ? Invoke::PutRef : Invoke::Put, buf.args());
+                f.in->invokeMember(f.me, b.index + 1, isSet ? Invoke::PutRef : Invoke::Put, buf.args());
                 return;
             }
-            if (id->bind == Bind::NamedItem) {
-                Value item = f.in->namedItem(id->index);
+            if (b.bind == Bind::NamedItem) {
+                Value item = f.in->namedItem(b.index);
                 storeElement(f, &item, call->args, std::move(v), isSet, id->name);
                 return;
             }
@@ -583,16 +588,16 @@ void assignTo(Frame &f, Expr *target, Value v, bool isSet, bool initializer)
 }
 
 // Whether an assignment goes to a member of an object rather than to a variable.
-bool reachesMember(const Expr *target)
+bool reachesMember(const Frame &f, const Expr *target)
 {
     if (target->kind == ExprKind::Member)
         return true;
     if (target->kind == ExprKind::Ident)
-        return static_cast<const IdentExpr *>(target)->bind == Bind::Method;
+        return static_cast<const IdentExpr *>(target)->binding(f).bind == Bind::Method;
     if (target->kind == ExprKind::Call) {
         const Expr *callee = static_cast<const CallExpr *>(target)->callee.get();
         return callee->kind == ExprKind::Member
-               || (callee->kind == ExprKind::Ident && static_cast<const IdentExpr *>(callee)->bind == Bind::Method);
+               || (callee->kind == ExprKind::Ident && static_cast<const IdentExpr *>(callee)->binding(f).bind == Bind::Method);
     }
     return false;
 }
@@ -601,7 +606,7 @@ bool reachesMember(const Expr *target)
 
 Flow AssignStmt::exec(Frame &f)
 {
-    if (appendInPlace) {
+    if (appendIndex >= 0 && f.links->appendInPlace[size_t(appendIndex)]) {
         // "s = s & x": append to the variable's own text instead of copying it.
         Value *slot = target->ref(f);
         if (slot && slot->isString()) {
@@ -625,7 +630,7 @@ Flow AssignStmt::exec(Frame &f)
     if (isSet) {
         if (!v.isObject())
             throwError(ErrObjectRequired, describe(value.get()));
-    } else if (v.isObject() && !reachesMember(target.get())) {
+    } else if (v.isObject() && !reachesMember(f, target.get())) {
         // A variable takes the object's value; a property (Property Let,
         // a native's member) is given the object itself to decide.
         v = defaultValue(v);
@@ -640,13 +645,13 @@ Flow CallStmt::exec(Frame &f)
         // The conversion functions give a value and nothing else: called
         // as a statement, their result type cannot be dropped.
         const Expr *callee = static_cast<CallExpr *>(call.get())->callee.get();
-        if (callee->kind == ExprKind::Ident && static_cast<const IdentExpr *>(callee)->bind == Bind::Builtin
-            && isConversionBuiltin(static_cast<const IdentExpr *>(callee)->index))
+        if (callee->kind == ExprKind::Ident && static_cast<const IdentExpr *>(callee)->binding(f).bind == Bind::Builtin
+            && isConversionBuiltin(static_cast<const IdentExpr *>(callee)->binding(f).index))
             throwError(ErrUnsupportedType, describe(callee));
     }
     Value r = call->eval(f);
     // An object variable alone as a statement calls its default member.
-    if (r.isObject() && call->kind == ExprKind::Ident && isVariableBinding(static_cast<IdentExpr *>(call.get())->bind)) {
+    if (r.isObject() && call->kind == ExprKind::Ident && isVariableBinding(static_cast<IdentExpr *>(call.get())->binding(f).bind)) {
         if (!r.obj())
             throwError(ErrObjectRequired, describe(call.get()));
         (void)r.obj()->invoke(Object::kDefaultMember, Invoke::Get, {});

@@ -55,8 +55,8 @@ uintptr_t stackAddress()
 
 // ---- ClassInstance ----
 
-ClassInstance::ClassInstance(std::shared_ptr<Interpreter *> in, const ClassDecl *cls)
-    : m_in(std::move(in)), m_cls(cls), m_name(cls->name)
+ClassInstance::ClassInstance(std::shared_ptr<Interpreter *> in, const ClassDecl *cls, ChunkLinks *links)
+    : m_in(std::move(in)), m_cls(cls), m_links(links), m_name(cls->name)
 {
     fields.resize(size_t(cls->fieldCount));
 }
@@ -277,175 +277,180 @@ Value *Interpreter::addGlobal(const QString &lname, bool isConst)
     return &m_globals.back();
 }
 
-void Interpreter::resolve(IdentExpr *id, Scope &scope, bool optionExplicit)
+void Interpreter::resolve(const IdentExpr *id, Binding &b, const LinkScope &scope, bool optionExplicit)
 {
     const QString &n = id->lname;
-    ProcDecl *p = scope.proc;
+    const ProcDecl *p = scope.proc;
     if (p) {
         const bool selfCall = id->isCallee && p->returnsValue() && n == p->lname;
         if (!selfCall) {
             if (p->returnsValue() && n == p->lname) {
-                id->bind = Bind::Local;
-                id->index = 0;
+                b.bind = Bind::Local;
+                b.index = 0;
                 return;
             }
-            auto it = p->localNames.find(n);
-            if (it != p->localNames.end()) {
-                id->bind = Bind::Local;
-                id->index = *it;
-                id->isConst = p->constNames.contains(n);
+            if (auto it = p->localNames.constFind(n); it != p->localNames.cend()) {
+                b.bind = Bind::Local;
+                b.index = *it;
+                b.isConst = p->constNames.contains(n);
+                return;
+            }
+            if (auto it = scope.locals->addedNames.constFind(n); it != scope.locals->addedNames.cend()) {
+                b.bind = Bind::Local;
+                b.index = *it;
                 return;
             }
         }
-        if (ClassDecl *cls = scope.cls) {
-            auto it = cls->memberIndex.find(n);
-            if (it != cls->memberIndex.end()) {
+        if (const ClassDecl *cls = scope.cls) {
+            if (auto it = cls->memberIndex.constFind(n); it != cls->memberIndex.cend()) {
                 const ClassMember &m = cls->members[size_t(*it)];
                 if (m.kind == ClassMember::Field) {
-                    id->bind = Bind::Field;
-                    id->index = m.field;
-                    id->isConst = m.isConst;
+                    b.bind = Bind::Field;
+                    b.index = m.field;
+                    b.isConst = m.isConst;
                 } else {
-                    id->bind = Bind::Method;
-                    id->index = *it;
+                    b.bind = Bind::Method;
+                    b.index = *it;
                 }
                 return;
             }
         }
     }
-    if (auto it = m_globalIndex.find(n); it != m_globalIndex.end()) {
-        id->bind = Bind::Global;
-        id->global = &m_globals[size_t(*it)];
-        id->isConst = m_globalConst[size_t(*it)];
+    if (auto it = m_globalIndex.constFind(n); it != m_globalIndex.cend()) {
+        b.bind = Bind::Global;
+        b.global = &m_globals[size_t(*it)];
+        b.isConst = m_globalConst[size_t(*it)];
         return;
     }
-    if (ProcDecl *proc = m_procs.value(n)) {
-        id->bind = Bind::Proc;
-        id->proc = proc;
+    if (auto it = m_procs.constFind(n); it != m_procs.cend()) {
+        b.bind = Bind::Proc;
+        b.proc = it->decl;
+        b.procLinks = it->links;
         return;
     }
     if (n == QLatin1String("err")) {
-        id->bind = Bind::Constant;
-        id->constant = Value::object(m_err);
+        b.bind = Bind::Constant;
+        b.constant = Value::object(m_err);
         return;
     }
-    if (auto it = m_namedIndex.find(n); it != m_namedIndex.end()) {
-        id->bind = Bind::NamedItem;
-        id->index = *it;
+    if (auto it = m_namedIndex.constFind(n); it != m_namedIndex.cend()) {
+        b.bind = Bind::NamedItem;
+        b.index = *it;
         return;
     }
-    if (findBuiltinConstant(n, id->constant)) {
-        id->bind = Bind::Constant;
-        id->isConst = true;
+    if (findBuiltinConstant(n, b.constant)) {
+        b.bind = Bind::Constant;
+        b.isConst = true;
         return;
     }
-    if (const int b = findBuiltin(n); b >= 0) {
-        id->bind = Bind::Builtin;
-        id->index = b;
+    if (const int builtin = findBuiltin(n); builtin >= 0) {
+        b.bind = Bind::Builtin;
+        b.index = builtin;
         return;
     }
     if (id->isCallee && !id->declareIfMissing) {
         // f(x) of an unknown name: a procedure that may be defined later.
-        id->bind = Bind::Dynamic;
-        id->index = -1;
+        b.bind = Bind::Dynamic;
+        b.index = -1;
         return;
     }
     if (p && !scope.noNewLocals) {
+        ProcLinks &locals = *scope.locals;
         if (id->declareIfMissing) {
-            if (p->slotCount >= kMaxLocals)
+            if (locals.slotCount >= kMaxLocals)
                 throwError(ErrOutOfMemory);
-            p->localNames.insert(n, p->slotCount++);
-            id->bind = Bind::Local;
-            id->index = p->localNames.value(n);
+            b.bind = Bind::Local;
+            b.index = locals.slotCount++;
+            locals.addedNames.insert(n, b.index);
             return;
         }
-        id->bind = Bind::Dynamic;
+        b.bind = Bind::Dynamic;
         if (!optionExplicit) {
-            auto it = p->implicitNames.find(n);
-            if (it == p->implicitNames.end()) {
-                if (p->slotCount >= kMaxLocals)
+            auto it = locals.implicitNames.find(n);
+            if (it == locals.implicitNames.end()) {
+                if (locals.slotCount >= kMaxLocals)
                     throwError(ErrOutOfMemory);
-                it = p->implicitNames.insert(n, p->slotCount++);
+                it = locals.implicitNames.insert(n, locals.slotCount++);
             }
-            id->index = *it;
+            b.index = *it;
         }
         return;
     }
     if (id->declareIfMissing || !optionExplicit) {
-        id->bind = Bind::Global;
-        id->global = addGlobal(n, false);
+        b.bind = Bind::Global;
+        b.global = addGlobal(n, false);
         return;
     }
-    id->bind = Bind::Dynamic;
-    id->index = -1;
+    b.bind = Bind::Dynamic;
+    b.index = -1;
 }
 
-Value *Interpreter::dynamicRef(IdentExpr *id, Frame &f)
+Value *Interpreter::dynamicRef(const IdentExpr *id, Binding &b, Frame &f)
 {
-    if (id->missGeneration != m_generation) {
-        if (auto it = m_globalIndex.find(id->lname); it != m_globalIndex.end()) {
+    if (b.missGeneration != m_generation) {
+        if (auto it = m_globalIndex.constFind(id->lname); it != m_globalIndex.cend()) {
             // Defined since this was read: bind for good.
-            id->bind = Bind::Global;
-            id->global = &m_globals[size_t(*it)];
-            id->isConst = m_globalConst[size_t(*it)];
-            return id->global;
+            b.bind = Bind::Global;
+            b.global = &m_globals[size_t(*it)];
+            b.isConst = m_globalConst[size_t(*it)];
+            return b.global;
         }
         if (m_procs.contains(id->lname) || m_namedIndex.contains(id->lname))
             return nullptr;
-        id->missGeneration = m_generation;
+        b.missGeneration = m_generation;
     }
-    if (id->index >= 0 && f.vars)
-        return f.vars[id->index];
+    if (b.index >= 0 && f.vars)
+        return f.vars[b.index];
     return nullptr;
 }
 
-Value Interpreter::evalDynamic(IdentExpr *id, Frame &f)
+Value Interpreter::evalDynamic(const IdentExpr *id, Binding &b, Frame &f)
 {
-    if (Value *v = dynamicRef(id, f))
+    if (Value *v = dynamicRef(id, b, f))
         return *v;
-    if (ProcDecl *proc = m_procs.value(id->lname))
-        return callProc(proc, {}, nullptr);
-    if (auto it = m_namedIndex.find(id->lname); it != m_namedIndex.end())
+    if (auto it = m_procs.constFind(id->lname); it != m_procs.cend())
+        return callProc(it->decl, it->links, {}, nullptr);
+    if (auto it = m_namedIndex.constFind(id->lname); it != m_namedIndex.cend())
         return m_namedItems[size_t(*it)];
     throwError(ErrUndefined, id->name);
 }
 
 namespace {
 
-bool isPure(const Expr *e)
+bool isPure(const Expr *e, const ChunkLinks &links)
 {
     switch (e->kind) {
     case ExprKind::Literal:
         return true;
     case ExprKind::Ident: {
-        const Bind b = static_cast<const IdentExpr *>(e)->bind;
+        const Bind b = links.idents[size_t(static_cast<const IdentExpr *>(e)->slot)].bind;
         return b == Bind::Local || b == Bind::Global || b == Bind::Field || b == Bind::Constant;
     }
     case ExprKind::Paren:
-        return isPure(static_cast<const ParenExpr *>(e)->inner.get());
+        return isPure(static_cast<const ParenExpr *>(e)->inner.get(), links);
     case ExprKind::Unary:
-        return isPure(static_cast<const UnaryExpr *>(e)->operand.get());
+        return isPure(static_cast<const UnaryExpr *>(e)->operand.get(), links);
     case ExprKind::Binary: {
         // Down the left of a chain by loop: chains may be very long.
         while (e->kind == ExprKind::Binary) {
             auto *b = static_cast<const BinaryExpr *>(e);
-            if (!isPure(b->right.get()))
+            if (!isPure(b->right.get(), links))
                 return false;
             e = b->left.get();
         }
-        return isPure(e);
+        return isPure(e, links);
     }
     case ExprKind::Call: {
         auto *c = static_cast<const CallExpr *>(e);
         if (c->callee->kind != ExprKind::Ident)
             return false;
-        auto *id = static_cast<const IdentExpr *>(c->callee.get());
-        const bool ok = ((id->bind == Bind::Local || id->bind == Bind::Global || id->bind == Bind::Field))
-                        || (id->bind == Bind::Builtin && builtinAt(id->index).pure);
+        const Binding &id = links.idents[size_t(static_cast<const IdentExpr *>(c->callee.get())->slot)];
+        const bool ok = ((id.bind == Bind::Local || id.bind == Bind::Global || id.bind == Bind::Field))
+                        || (id.bind == Bind::Builtin && builtinAt(id.index).pure);
         if (!ok)
             return false;
         for (const auto &a : c->args)
-            if (a && !isPure(a.get()))
+            if (a && !isPure(a.get(), links))
                 return false;
         return true;
     }
@@ -454,21 +459,23 @@ bool isPure(const Expr *e)
     }
 }
 
-} // namespace
-
-void Interpreter::markAppends(Chunk &chunk)
+void markAppends(const Chunk &chunk, ChunkLinks &links)
 {
-    for (AssignStmt *s : chunk.appendCandidates) {
-        auto *target = static_cast<IdentExpr *>(s->target.get());
-        auto *left = static_cast<IdentExpr *>(static_cast<BinaryExpr *>(s->value.get())->left.get());
-        const bool variable = target->bind == Bind::Local || target->bind == Bind::Global || target->bind == Bind::Field;
-        const bool same = target->bind == left->bind && target->index == left->index && target->global == left->global;
-        s->appendInPlace = variable && same && !target->isConst
-                           && isPure(static_cast<BinaryExpr *>(s->value.get())->right.get());
+    links.appendInPlace.assign(chunk.appendCandidates.size(), 0);
+    for (const AssignStmt *s : chunk.appendCandidates) {
+        const Binding &target = links.idents[size_t(static_cast<const IdentExpr *>(s->target.get())->slot)];
+        auto *value = static_cast<const BinaryExpr *>(s->value.get());
+        const Binding &left = links.idents[size_t(static_cast<const IdentExpr *>(value->left.get())->slot)];
+        const bool variable = target.bind == Bind::Local || target.bind == Bind::Global || target.bind == Bind::Field;
+        const bool same = target.bind == left.bind && target.index == left.index && target.global == left.global;
+        links.appendInPlace[size_t(s->appendIndex)] =
+            variable && same && !target.isConst && isPure(value->right.get(), links);
     }
 }
 
-void Interpreter::link(Chunk &chunk, const Frame *inside)
+} // namespace
+
+void Interpreter::link(const Chunk &chunk, ChunkLinks &links, const Frame *inside)
 {
     const bool explicitNames = chunk.optionExplicit || m_optionExplicit;
     // Refuse before anything is registered, so nothing half-linked is callable.
@@ -482,10 +489,15 @@ void Interpreter::link(Chunk &chunk, const Frame *inside)
     }
     if (int(m_globals.size() + chunk.globals.size()) > kMaxGlobals)
         throwError(ErrOutOfMemory);
+    links.idents.assign(size_t(chunk.identCount), Binding());
+    links.procs.assign(size_t(chunk.procCount), ProcLinks());
+    for (const auto &scope : chunk.scopes)
+        if (scope->proc)
+            links.procs[size_t(scope->proc->index)].slotCount = scope->proc->slotCount;
     for (auto &cls : chunk.classes)
-        m_classes.insert(cls->lname, cls.get());
+        m_classes.insert(cls->lname, {cls.get(), &links});
     for (auto &proc : chunk.procs)
-        m_procs.insert(proc->lname, proc.get());
+        m_procs.insert(proc->lname, {proc.get(), &links});
     for (const GlobalDecl &g : chunk.globals) {
         const QString lname = g.name.toLower();
         addGlobal(lname, g.isConst);
@@ -493,16 +505,22 @@ void Interpreter::link(Chunk &chunk, const Frame *inside)
             m_globalConst[size_t(m_globalIndex.value(lname))] = true;
     }
     ++m_generation;
-    Scope &top = *chunk.scopes.front();
-    if (inside && inside->proc) {
-        top.proc = const_cast<ProcDecl *>(inside->proc);
-        top.cls = inside->proc->cls;
-        top.noNewLocals = true;
+    for (const auto &scope : chunk.scopes) {
+        LinkScope ls;
+        ls.proc = scope->proc;
+        ls.cls = scope->cls;
+        ls.locals = scope->proc ? &links.procs[size_t(scope->proc->index)] : nullptr;
+        if (scope == chunk.scopes.front() && inside && inside->proc) {
+            // Execute and Eval inside a procedure see its variables.
+            ls.proc = inside->proc;
+            ls.cls = inside->proc->cls;
+            ls.locals = &inside->links->procs[size_t(inside->proc->index)];
+            ls.noNewLocals = true;
+        }
+        for (const IdentExpr *id : scope->idents)
+            resolve(id, links.idents[size_t(id->slot)], ls, explicitNames);
     }
-    for (auto &scope : chunk.scopes)
-        for (IdentExpr *id : scope->idents)
-            resolve(id, *scope, explicitNames);
-    markAppends(chunk);
+    markAppends(chunk, links);
     if (chunk.optionExplicit)
         m_optionExplicit = true;
 }
@@ -539,7 +557,7 @@ Flow Interpreter::execBlock(Frame &f, const Block &block)
     return Flow::Normal;
 }
 
-Value Interpreter::callProc(const ProcDecl *p, Args args, ClassInstance *me)
+Value Interpreter::callProc(const ProcDecl *p, ChunkLinks *links, Args args, ClassInstance *me)
 {
     if (args.size() != p->params.size())
         throwError(ErrWrongArgCount, p->name);
@@ -552,7 +570,7 @@ Value Interpreter::callProc(const ProcDecl *p, Args args, ClassInstance *me)
     DepthScope depth(m_depth);
     checkStack();
     constexpr int kInline = 8;
-    const int n = p->slotCount;
+    const int n = links->procs[size_t(p->index)].slotCount;
     Value inlineStore[kInline];
     Value *inlinePtrs[kInline];
     std::unique_ptr<Value[]> heapStore;
@@ -579,6 +597,7 @@ Value Interpreter::callProc(const ProcDecl *p, Args args, ClassInstance *me)
     frame.vars = ptrs;
     frame.me = me;
     frame.proc = p;
+    frame.links = links;
     frame.caller = m_frame;
     frame.line = p->line;
     FrameScope scope(*this, &frame);
@@ -645,14 +664,14 @@ Value Interpreter::invokeMember(ClassInstance *inst, int id, Invoke kind, Args a
     case ClassMember::Method:
         if (kind != Invoke::Get)
             throwError(ErrIllegalAssignment, m.name);
-        return callProc(m.method, args, inst);
+        return callProc(m.method, inst->links(), args, inst);
     case ClassMember::Property:
         if (kind == Invoke::Get) {
             if (!m.get)
                 throwError(ErrNoMember, m.name);
             if (m.get->params.empty() && !args.empty()) {
                 // Indexing what a parameterless property gives.
-                Value r = callProc(m.get, {}, inst);
+                Value r = callProc(m.get, inst->links(), {}, inst);
                 if (r.isArray()) {
                     std::vector<int32_t> idx;
                     for (Value *a : args)
@@ -663,16 +682,16 @@ Value Interpreter::invokeMember(ClassInstance *inst, int id, Invoke kind, Args a
                     return r.obj()->invoke(Object::kDefaultMember, Invoke::Get, args);
                 throwError(ErrNoMember, m.name);
             }
-            return callProc(m.get, args, inst);
+            return callProc(m.get, inst->links(), args, inst);
         }
         if (kind == Invoke::PutRef) {
             if (!m.set)
                 throwError(ErrNoMember, m.name);
-            return callProc(m.set, args, inst), Value();
+            return callProc(m.set, inst->links(), args, inst), Value();
         }
         if (!m.let)
             throwError(ErrNoMember, m.name);
-        callProc(m.let, args, inst);
+        callProc(m.let, inst->links(), args, inst);
         return Value();
     }
     throwError(ErrNoMember);
@@ -692,7 +711,7 @@ void Interpreter::terminate(ClassInstance *inst)
     const int saved = m_terminateGeneration;
     m_terminateGeneration = inst->terminateGeneration + 1;
     try {
-        callProc(t, {}, inst);
+        callProc(t, inst->links(), {}, inst);
     } catch (const RuntimeError &) {
         // Errors in Class_Terminate are dropped, as the object is going anyway.
     } catch (const std::bad_alloc &) {
@@ -705,14 +724,15 @@ void Interpreter::terminate(ClassInstance *inst)
 
 Value Interpreter::newInstance(const QString &lname, const QString &name)
 {
-    const ClassDecl *cls = m_classes.value(lname);
+    const LinkedClass linked = m_classes.value(lname);
+    const ClassDecl *cls = linked.decl;
     if (!cls && lname == QLatin1String("regexp"))
         return Value::object(new RegExpObject);
     if (!cls)
         throwError(ErrUndefined, name);
     const std::size_t bytes = sizeof(ClassInstance) + sizeof(Value) * size_t(cls->fieldCount);
     m_account->charge(bytes);
-    auto *inst = new ClassInstance(m_self, cls);
+    auto *inst = new ClassInstance(m_self, cls, linked.links);
     inst->account = m_account;
     inst->charged = bytes;
     inst->terminateGeneration = m_terminateGeneration;
@@ -729,7 +749,7 @@ Value Interpreter::newInstance(const QString &lname, const QString &name)
     for (const auto &[field, value] : cls->fieldConstants)
         inst->fields[size_t(field)] = value;
     if (cls->initialize)
-        callProc(cls->initialize, {}, inst);
+        callProc(cls->initialize, linked.links, {}, inst);
     return v;
 }
 
@@ -775,21 +795,53 @@ void Interpreter::failInterrupted(const Frame &frame)
     m_lastError.line = frame.line;
 }
 
-void Interpreter::runChunk(Chunk &chunk, Frame &frame)
+void Interpreter::runChunk(const Chunk &chunk, Frame &frame)
 {
     execBlock(frame, chunk.prologue);
     execBlock(frame, chunk.body);
 }
 
-Chunk *Interpreter::adopt(std::unique_ptr<Chunk> &chunk)
+ChunkLinks *Interpreter::adopt(const Program &chunk, std::unique_ptr<ChunkLinks> &links)
 {
     // Chunks that define procedures or classes live as long as the
-    // interpreter: the tables point into them, even when linking or running
-    // failed half way. Others go when their caller is done with them.
-    Chunk *raw = chunk.get();
-    if (raw && raw->keep())
-        m_chunks.push_back(std::move(chunk));
+    // interpreter, and so do their links: the tables point into them, even
+    // when linking or running failed half way. Others go when their caller
+    // is done with them.
+    links = std::make_unique<ChunkLinks>();
+    ChunkLinks *raw = links.get();
+    if (chunk->keep()) {
+        m_chunks.push_back(chunk);
+        m_links.push_back(std::move(links));
+    }
     return raw;
+}
+
+Program Interpreter::parse(const QString &code, int firstLine, ScriptError &error)
+{
+    try {
+        return compile(code, firstLine, false);
+    } catch (const CompileError &e) {
+        error = ScriptError();
+        error.number = e.number;
+        error.description = errorText(e.number);
+        error.source = kCompileErrorSource;
+        error.line = e.line;
+        error.column = e.column;
+        error.compileError = true;
+    } catch (const RuntimeError &e) {
+        error = ScriptError();
+        error.number = e.number;
+        error.description = errorText(e.number);
+        error.source = kCompileErrorSource;
+        error.compileError = true;
+    } catch (const std::bad_alloc &) {
+        error = ScriptError();
+        error.number = ErrOutOfMemory;
+        error.description = errorText(ErrOutOfMemory);
+        error.source = kCompileErrorSource;
+        error.compileError = true;
+    }
+    return nullptr;
 }
 
 bool Interpreter::run(const QString &code, int firstLine)
@@ -798,14 +850,28 @@ bool Interpreter::run(const QString &code, int firstLine)
         failInterrupted(Frame());
         return false;
     }
+    ScriptError error;
+    const Program program = parse(code, firstLine, error);
+    if (!program) {
+        m_lastError = error;
+        return false;
+    }
+    return run(program);
+}
+
+bool Interpreter::run(const Program &program)
+{
+    if (isInterrupted()) {
+        failInterrupted(Frame());
+        return false;
+    }
     if (!m_frame)
         m_runaway = false;
-    std::unique_ptr<Chunk> owned;
-    Chunk *chunk = nullptr;
+    std::unique_ptr<ChunkLinks> owned;
+    ChunkLinks *links = nullptr;
     try {
-        owned = compile(code, firstLine, false);
-        chunk = adopt(owned);
-        link(*chunk, nullptr);
+        links = adopt(program, owned);
+        link(*program, *links, nullptr);
     } catch (const CompileError &e) {
         fail(e);
         return false;
@@ -818,13 +884,14 @@ bool Interpreter::run(const QString &code, int firstLine)
     }
     Frame frame;
     frame.in = this;
+    frame.links = links;
     frame.caller = m_frame;
     if (m_depth == 0)
         m_stackBase = stackAddress();
     MemoryAccountScope account(m_account);
     FrameScope scope(*this, &frame);
     try {
-        runChunk(*chunk, frame);
+        runChunk(*program, frame);
     } catch (const RuntimeError &e) {
         fail(e, frame);
         return false;
@@ -838,14 +905,14 @@ bool Interpreter::run(const QString &code, int firstLine)
     return true;
 }
 
-Chunk *Interpreter::compileAndLink(const QString &text, bool expression, const Frame *inside,
-                                   std::unique_ptr<Chunk> &owned)
+ChunkLinks *Interpreter::compileAndLink(const QString &text, bool expression, const Frame *inside, Program &chunk,
+                                        std::unique_ptr<ChunkLinks> &owned)
 {
     try {
-        owned = compile(text, 1, expression);
-        Chunk *chunk = adopt(owned);
-        link(*chunk, inside);
-        return chunk;
+        chunk = compile(text, 1, expression);
+        ChunkLinks *links = adopt(chunk, owned);
+        link(*chunk, *links, inside);
+        return links;
     } catch (const CompileError &e) {
         RuntimeError r = RuntimeError::of(e.number);
         r.source = kCompileErrorSource;
@@ -853,24 +920,40 @@ Chunk *Interpreter::compileAndLink(const QString &text, bool expression, const F
     }
 }
 
+namespace {
+
+// Runs code of another chunk in a frame for as long as it lives.
+struct LinksScope
+{
+    LinksScope(Frame &f, ChunkLinks *links) : m_f(f), m_saved(f.links) { f.links = links; }
+    ~LinksScope() { m_f.links = m_saved; }
+    Frame &m_f;
+    ChunkLinks *m_saved;
+};
+
+} // namespace
+
 Value Interpreter::evalText(const QString &text)
 {
     checkStack();
-    std::unique_ptr<Chunk> owned;
-    Chunk *chunk = compileAndLink(text, true, m_frame, owned);
+    Program chunk;
+    std::unique_ptr<ChunkLinks> owned;
+    ChunkLinks *links = compileAndLink(text, true, m_frame, chunk, owned);
     DepthScope depth(m_depth);
+    LinksScope scope(*m_frame, links);
     return chunk->expression->eval(*m_frame);
 }
 
 void Interpreter::executeText(const QString &text, bool global)
 {
     checkStack();
-    std::unique_ptr<Chunk> owned;
+    Program chunk;
+    std::unique_ptr<ChunkLinks> owned;
     // "Option Explicit" in executed text applies to that text only.
     const bool explicitBefore = m_optionExplicit;
-    Chunk *chunk = nullptr;
+    ChunkLinks *links = nullptr;
     try {
-        chunk = compileAndLink(text, false, global ? nullptr : m_frame, owned);
+        links = compileAndLink(text, false, global ? nullptr : m_frame, chunk, owned);
     } catch (...) {
         m_optionExplicit = explicitBefore;
         throw;
@@ -880,6 +963,7 @@ void Interpreter::executeText(const QString &text, bool global)
     if (global || !m_frame) {
         Frame frame;
         frame.in = this;
+        frame.links = links;
         frame.caller = m_frame;
         FrameScope scope(*this, &frame);
         runChunk(*chunk, frame);
@@ -887,6 +971,7 @@ void Interpreter::executeText(const QString &text, bool global)
         // Runs inside the calling procedure, seeing its variables.
         Frame &f = *m_frame;
         const int line = f.line;
+        LinksScope scope(f, links);
         runChunk(*chunk, f);
         f.line = line;
     }
@@ -917,10 +1002,10 @@ bool Interpreter::call(const QString &name, const std::vector<Value> &args, Valu
     MemoryAccountScope account(m_account);
     FrameScope scope(*this, &frame);
     try {
-        const ProcDecl *p = m_procs.value(name.toLower());
-        if (!p)
+        const LinkedProc p = m_procs.value(name.toLower());
+        if (!p.decl)
             throwError(ErrSubNotDefined, name);
-        Value r = callProc(p, Args(ptrs.data(), ptrs.size()), nullptr);
+        Value r = callProc(p.decl, p.links, Args(ptrs.data(), ptrs.size()), nullptr);
         if (result)
             *result = std::move(r);
         return true;
@@ -983,8 +1068,8 @@ Value Interpreter::invokeGlobal(int id, Invoke kind, Args args)
         g = *args.back();
         return Value();
     }
-    const ProcDecl *p = m_procs.value(lname);
-    if (!p || kind != Invoke::Get)
+    const LinkedProc p = m_procs.value(lname);
+    if (!p.decl || kind != Invoke::Get)
         throwError(ErrNoMember);
     Frame frame;
     frame.in = this;
@@ -1001,7 +1086,7 @@ Value Interpreter::invokeGlobal(int id, Invoke kind, Args args)
         ptrs.push_back(&copies.back());
     }
     try {
-        return callProc(p, Args(ptrs.data(), ptrs.size()), nullptr);
+        return callProc(p.decl, p.links, Args(ptrs.data(), ptrs.size()), nullptr);
     } catch (Interrupted &) {
         throwError(ErrInterrupted);
     }

@@ -41,13 +41,14 @@ struct DialogHandler
 class ClassInstance final : public Object
 {
 public:
-    ClassInstance(std::shared_ptr<Interpreter *> in, const ClassDecl *cls);
+    ClassInstance(std::shared_ptr<Interpreter *> in, const ClassDecl *cls, ChunkLinks *links);
     QString typeName() const override { return m_name; }
     int memberId(const QString &name) override;
     Value invoke(int id, Invoke kind, Args args) override;
 
     ~ClassInstance() override;
     const ClassDecl *cls() const { return m_cls; }
+    ChunkLinks *links() const { return m_links; }
     std::vector<Value> fields;
     int terminateGeneration = 0;   // see kMaxTerminateChain
     std::shared_ptr<MemoryAccount> account;
@@ -59,8 +60,14 @@ protected:
 private:
     std::shared_ptr<Interpreter *> m_in;   // cleared when the interpreter goes
     const ClassDecl *m_cls;
+    ChunkLinks *m_links;   // of the chunk defining the class
     QString m_name;
 };
+
+// A parsed script. Nothing changes it once parsed (an interpreter keeps what
+// linking decides in tables of its own), so one Program may run in any number
+// of interpreters, on any threads, at the same time.
+using Program = std::shared_ptr<const Chunk>;
 
 // The tree-walking evaluator and everything a script run needs: global
 // variables, procedures, classes, named items, the Err object.
@@ -75,6 +82,10 @@ public:
     // Parses the text, adds its procedures, classes and variables and runs
     // its global code. On failure returns false and fills lastError().
     bool run(const QString &code, int firstLine = 1);
+    // The same with text parsed before; the program stays as it is.
+    bool run(const Program &program);
+    // Null with `error` filled when the text does not compile.
+    static Program parse(const QString &code, int firstLine, ScriptError &error);
     const ScriptError &lastError() const { return m_lastError; }
 
     void addNamedItem(const QString &name, const Value &object);
@@ -110,15 +121,21 @@ public:
     }
     void checkStack() const;
     Flow execBlock(Frame &f, const Block &block);
-    Value callProc(const ProcDecl *proc, Args args, ClassInstance *me);
+    Value callProc(const ProcDecl *proc, ChunkLinks *links, Args args, ClassInstance *me);
     Value invokeMember(ClassInstance *inst, int id, Invoke kind, Args args);
     void terminate(ClassInstance *inst);
     Value newInstance(const QString &lname, const QString &name);
     Value callBuiltin(int index, Args args);
     const Value &namedItem(int index) const { return m_namedItems[size_t(index)]; }
-    Value evalDynamic(IdentExpr *id, Frame &f);
-    const ProcDecl *findProc(const QString &lname) const { return m_procs.value(lname); }
-    Value *dynamicRef(IdentExpr *id, Frame &f);
+    Value evalDynamic(const IdentExpr *id, Binding &b, Frame &f);
+    // A global procedure with the links of the chunk defining it.
+    struct LinkedProc
+    {
+        const ProcDecl *decl = nullptr;
+        ChunkLinks *links = nullptr;
+    };
+    LinkedProc findProc(const QString &lname) const { return m_procs.value(lname); }
+    Value *dynamicRef(const IdentExpr *id, Binding &b, Frame &f);
     Frame *currentFrame() const { return m_frame; }
     const ClassDecl *currentClass() const;
     void setErr(const RuntimeError &e);
@@ -145,17 +162,30 @@ public:
 private:
     friend struct FrameScope;
     [[noreturn]] void throwRunaway() const;
-    std::unique_ptr<Chunk> compile(const QString &code, int firstLine, bool expression);
-    void link(Chunk &chunk, const Frame *inside);
-    void resolve(IdentExpr *id, Scope &scope, bool optionExplicit);
+    struct LinkScope
+    {
+        const ProcDecl *proc = nullptr;   // null: global code
+        const ClassDecl *cls = nullptr;
+        ProcLinks *locals = nullptr;      // the procedure's
+        bool noNewLocals = false;         // Execute/Eval inside a running procedure
+    };
+    struct LinkedClass
+    {
+        const ClassDecl *decl = nullptr;
+        ChunkLinks *links = nullptr;
+    };
+    static std::unique_ptr<Chunk> compile(const QString &code, int firstLine, bool expression);
+    void link(const Chunk &chunk, ChunkLinks &links, const Frame *inside);
+    void resolve(const IdentExpr *id, Binding &b, const LinkScope &scope, bool optionExplicit);
     Value *addGlobal(const QString &lname, bool isConst);
-    void markAppends(Chunk &chunk);
-    void runChunk(Chunk &chunk, Frame &frame);
+    void runChunk(const Chunk &chunk, Frame &frame);
+    bool runLinked(const Chunk &chunk, ChunkLinks &links);
     void fail(const CompileError &e);
     void fail(const RuntimeError &e, const Frame &frame);
     void failInterrupted(const Frame &frame);
-    Chunk *adopt(std::unique_ptr<Chunk> &chunk);
-    Chunk *compileAndLink(const QString &text, bool expression, const Frame *inside, std::unique_ptr<Chunk> &owned);
+    ChunkLinks *adopt(const Program &chunk, std::unique_ptr<ChunkLinks> &links);
+    ChunkLinks *compileAndLink(const QString &text, bool expression, const Frame *inside, Program &chunk,
+                               std::unique_ptr<ChunkLinks> &owned);
 
     std::shared_ptr<Interpreter *> m_self;
     std::shared_ptr<MemoryAccount> m_account = std::make_shared<MemoryAccount>();
@@ -164,12 +194,13 @@ private:
     int m_terminateGeneration = 0;
     std::atomic<bool> m_interrupt{false};
     std::atomic<bool> *m_interruptFlag = &m_interrupt;
-    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    std::vector<Program> m_chunks;
+    std::vector<std::unique_ptr<ChunkLinks>> m_links;   // of m_chunks
     std::deque<Value> m_globals;
     QHash<QString, int> m_globalIndex;
     std::vector<bool> m_globalConst;
-    QHash<QString, ProcDecl *> m_procs;
-    QHash<QString, ClassDecl *> m_classes;
+    QHash<QString, LinkedProc> m_procs;
+    QHash<QString, LinkedClass> m_classes;
     QHash<QString, int> m_namedIndex;
     std::vector<Value> m_namedItems;
     QHash<QString, int> m_dispIds;

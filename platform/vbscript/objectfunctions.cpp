@@ -30,7 +30,7 @@ Value fnCreateObject(Interpreter &in, Args a)
 class ProcRef final : public Object
 {
 public:
-    ProcRef(std::shared_ptr<Interpreter *> in, const ProcDecl *proc) : m_in(std::move(in)), m_proc(proc) {}
+    ProcRef(std::shared_ptr<Interpreter *> in, Interpreter::LinkedProc proc) : m_in(std::move(in)), m_proc(proc) {}
     QString typeName() const override { return QStringLiteral("Object"); }
     int memberId(const QString &) override { return kNoMember; }
     Value invoke(int id, Invoke kind, Args args) override
@@ -39,12 +39,12 @@ public:
             throwError(ErrObjectRequired);
         if (id != kDefaultMember || kind != Invoke::Get)
             throwError(ErrNoMember);
-        return (*m_in)->callProc(m_proc, args, nullptr);
+        return (*m_in)->callProc(m_proc.decl, m_proc.links, args, nullptr);
     }
 
 private:
     std::shared_ptr<Interpreter *> m_in;
-    const ProcDecl *m_proc;
+    Interpreter::LinkedProc m_proc;
 };
 
 // The code argument of Eval, Execute and GetRef: text only.
@@ -59,8 +59,8 @@ QString codeText(Args a)
 Value fnGetRef(Interpreter &in, Args a)
 {
     const QString name = codeText(a);
-    const ProcDecl *p = in.findProc(name.toLower());
-    if (!p)
+    const Interpreter::LinkedProc p = in.findProc(name.toLower());
+    if (!p.decl)
         throwError(ErrInvalidCall, name);
     return Value::object(new ProcRef(in.selfToken(), p));
 }

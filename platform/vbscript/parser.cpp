@@ -193,6 +193,7 @@ QString Parser::expectMemberName()
 IdentExpr *Parser::newIdent(const QString &name, int line)
 {
     auto *id = new IdentExpr(name, line);
+    id->slot = m_chunk->identCount++;
     m_scope->idents.push_back(id);
     return id;
 }
@@ -339,6 +340,22 @@ void Parser::parseClass()
     m_chunk->classes.push_back(std::move(cls));
 }
 
+int Parser::addField(ClassDecl *cls, const QString &name, bool isPublic, bool isConst, int line)
+{
+    const QString lname = name.toLower();
+    if (cls->memberIndex.contains(lname))
+        throw CompileError{ErrNameRedefined, line, 1};
+    ClassMember m;
+    m.kind = ClassMember::Field;
+    m.name = name;
+    m.field = cls->fieldCount++;
+    m.isPublic = isPublic;
+    m.isConst = isConst;
+    cls->memberIndex.insert(lname, int(cls->members.size()));
+    cls->members.push_back(m);
+    return m.field;
+}
+
 void Parser::parseDeclarations(bool isPublic, ClassDecl *cls)
 {
     do {
@@ -366,18 +383,9 @@ void Parser::parseDeclarations(bool isPublic, ClassDecl *cls)
             expect(Tok::RParen, ErrExpectedRParen);
         }
         if (cls) {
-            const QString lname = name.toLower();
-            if (cls->memberIndex.contains(lname))
-                throw CompileError{ErrNameRedefined, line, 1};
-            ClassMember m;
-            m.kind = ClassMember::Field;
-            m.name = name;
-            m.field = cls->fieldCount++;
-            m.isPublic = isPublic;
-            cls->memberIndex.insert(lname, int(cls->members.size()));
-            cls->members.push_back(m);
+            const int field = addField(cls, name, isPublic, false, line);
             if (isArray)
-                cls->fieldArrays.push_back({m.field, counts});
+                cls->fieldArrays.push_back({field, counts});
         } else {
             declareLocal(name, false, line);
             if (isArray) {
@@ -416,18 +424,7 @@ void Parser::parseClassConst(bool isPublic, ClassDecl *cls)
         Value constant;
         if (!constantValue(value.get(), constant))
             fail(ErrExpectedLiteral);
-        const QString lname = name.toLower();
-        if (cls->memberIndex.contains(lname))
-            throw CompileError{ErrNameRedefined, line, 1};
-        ClassMember m;
-        m.kind = ClassMember::Field;
-        m.name = name;
-        m.field = cls->fieldCount++;
-        m.isPublic = isPublic;
-        m.isConst = true;
-        cls->memberIndex.insert(lname, int(cls->members.size()));
-        cls->members.push_back(m);
-        cls->fieldConstants.push_back({m.field, constant});
+        cls->fieldConstants.push_back({addField(cls, name, isPublic, true, line), constant});
     } while (m_tok.kind == Tok::Comma && (advance(), true));
 }
 
@@ -440,6 +437,7 @@ void Parser::parseProcedure(bool isPublic, bool isDefault, ClassDecl *cls, bool 
     proc->isPublic = isPublic;
     proc->isDefault = isDefault;
     proc->cls = cls;
+    proc->index = m_chunk->procCount++;
     Kw endKw = m_tok.kw;
     int endError = ErrExpectedSub;
     if (accept(Kw::Sub)) {
@@ -952,7 +950,10 @@ StmtPtr Parser::parseAssignOrCall(bool isSet, bool isCall)
             auto *bin = static_cast<BinaryExpr *>(s->value.get());
             if (bin->op == BinOp::Concat && bin->left->kind == ExprKind::Ident
                 && static_cast<IdentExpr *>(bin->left.get())->lname == static_cast<IdentExpr *>(s->target.get())->lname)
+            {
+                s->appendIndex = int(m_chunk->appendCandidates.size());
                 m_chunk->appendCandidates.push_back(s.get());
+            }
         }
         return s;
     }

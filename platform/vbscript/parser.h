@@ -47,6 +47,8 @@ private:
     void parseDeclarations(bool isPublic, ClassDecl *cls);   // Dim/Public/Private lists
     void parseConst();
     void parseClassConst(bool isPublic, ClassDecl *cls);
+    // A field (or Const member) of the class; its number.
+    int addField(ClassDecl *cls, const QString &name, bool isPublic, bool isConst, int line);
 
     Block parseBlock(std::initializer_list<Kw> terminators, int errorAtEnd);
     StmtPtr parseStatement();

@@ -108,6 +108,38 @@ av::Result<void> VBScriptEngine::run(const QString &code, const QString &sourceN
     return {};
 }
 
+namespace {
+
+class CompiledProgram final : public script::CompiledScript
+{
+public:
+    explicit CompiledProgram(Program p) : program(std::move(p)) {}
+    const Program program;
+};
+
+} // namespace
+
+script::CompiledScriptPtr VBScriptEngine::compile(const QString &code)
+{
+    ScriptError error;
+    Program program = Interpreter::parse(code, 1, error);
+    if (!program)
+        return nullptr;
+    return std::make_shared<const CompiledProgram>(std::move(program));
+}
+
+av::Result<void> VBScriptEngine::runCompiled(const script::CompiledScriptPtr &script, const QString &sourceName)
+{
+    if (!m_in)
+        return av::Error::vb(ErrObjectRequired);
+    const auto *compiled = dynamic_cast<const CompiledProgram *>(script.get());
+    if (!compiled)
+        return ScriptEngine::runCompiled(script, sourceName);
+    if (!m_in->run(compiled->program))
+        return lastError(sourceName);
+    return {};
+}
+
 av::DispatchPtr VBScriptEngine::globalObject()
 {
     return m_in ? m_global : nullptr;

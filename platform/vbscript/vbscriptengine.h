@@ -20,6 +20,8 @@ public:
     QString language() const override { return QStringLiteral("VBScript"); }
     void addNamedItem(const QString &name, automation::DispatchPtr object) override;
     automation::Result<void> run(const QString &code, const QString &sourceName = {}) override;
+    script::CompiledScriptPtr compile(const QString &code) override;
+    automation::Result<void> runCompiled(const script::CompiledScriptPtr &script, const QString &sourceName = {}) override;
     automation::DispatchPtr globalObject() override;
     automation::Result<automation::Variant> call(const QString &name, std::span<const automation::Variant> args) override;
     using ScriptEngine::call;

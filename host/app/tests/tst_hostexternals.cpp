@@ -100,6 +100,30 @@ private:
     QTcpServer m_server;
 };
 
+// A host with the script host object wired in as the program does it: its
+// own profile, owner-less dialogs, and scripted dialogs for every window
+// (the newest window's kept in windowDialogs). The process-wide parts are
+// undone at the end, whether or not the test got there.
+struct ExternalsHost
+{
+    ExternalsHost()
+    {
+        installHostExternals(host, nullptr, &ownerless, [this](QWidget *) {
+            auto dialogs = std::make_unique<ScriptedDialogService>();
+            windowDialogs = dialogs.get();
+            return dialogs;
+        });
+    }
+    ~ExternalsHost() { removeHostExternals(); }
+    ExternalsHost(const ExternalsHost &) = delete;
+    ExternalsHost &operator=(const ExternalsHost &) = delete;
+
+    ScriptedDialogService ownerless;
+    ScriptedDialogService *windowDialogs = nullptr;
+    QWebEngineProfile profile;
+    HostApplication host{ownerless, &profile};
+};
+
 bool createsExternals()
 {
     return lmf::automation::ClassRegistry::instance()
@@ -117,16 +141,9 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
                           "Function Host(a)\n  Host = CStr(external.KZA) & \":\" & a\nEnd Function\n"},
         },
         0);
-    ScriptedDialogService ownerless;
-    ScriptedDialogService *windowDialogs = nullptr;
-    QWebEngineProfile profile;
     {
-        HostApplication host(ownerless, &profile);
-        installHostExternals(host, nullptr, &ownerless, [&](QWidget *) {
-            auto dialogs = std::make_unique<ScriptedDialogService>();
-            windowDialogs = dialogs.get();
-            return dialogs;
-        });
+        ExternalsHost setup;
+        HostApplication &host = setup.host;
         ASSERT_EQ(host.start(&resources), 0);
         EXPECT_TRUE(createsExternals()) << "registered at startup";
         EXPECT_TRUE(lmf::automation::ClassRegistry::instance()
@@ -135,7 +152,7 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
 
         HostWindow *w = host.createMainWindow();
         ASSERT_NE(WindowExternals::of(*w), nullptr);
-        ASSERT_NE(windowDialogs, nullptr);
+        ASSERT_NE(setup.windowDialogs, nullptr);
         EXPECT_EQ(WindowExternals::of(*w)->external()->owner(), w);
         ASSERT_TRUE(waitFor([&] { return w->isVisible() && w->windowTitle() == QLatin1String("Own"); }));
 
@@ -156,20 +173,20 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
             EXPECT_EQ(evaluate(w, QString::fromLatin1(c.code)), c.expected) << c.code;
 
         // Message boxes go through the window's dialogs.
-        windowDialogs->queueMessageAnswer(MessageAnswer::Yes);
+        setup.windowDialogs->queueMessageAnswer(MessageAnswer::Yes);
         EXPECT_EQ(evaluate(w, "external.MessageBox('Proceed?', ' yesno ', 'Question', 'Title')").toString(), "yes");
         EXPECT_EQ(evaluate(w, "external.messagebox('hi')").toString(), "cancel") << "closed without an answer";
-        ASSERT_EQ(windowDialogs->prompts().size(), 2);
-        const auto &asked = windowDialogs->prompts().at(0);
+        ASSERT_EQ(setup.windowDialogs->prompts().size(), 2);
+        const auto &asked = setup.windowDialogs->prompts().at(0);
         EXPECT_EQ(asked.text, "Proceed?");
         EXPECT_EQ(asked.title, "Title");
         EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
         EXPECT_EQ(asked.icon, MessageIcon::Question);
-        const auto &plain = windowDialogs->prompts().at(1);
+        const auto &plain = setup.windowDialogs->prompts().at(1);
         EXPECT_EQ(plain.title, "CORVALIN");
         EXPECT_EQ(plain.buttons, MessageButtons::Ok);
         EXPECT_EQ(plain.icon, MessageIcon::Information);
-        EXPECT_TRUE(ownerless.prompts().isEmpty()) << "the window's own dialogs, not the process's";
+        EXPECT_TRUE(setup.ownerless.prompts().isEmpty()) << "the window's own dialogs, not the process's";
 
         // The window members act on this window.
         EXPECT_EQ(evaluate(w, "external.ResizeClientTo(640, 480)"), QVariant(true));
@@ -262,7 +279,6 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
         evaluate(w, "external.Exit()");
         EXPECT_TRUE(exited.count() == 1 || exited.wait(5000));
         EXPECT_FALSE(w->isVisible());
-        removeHostExternals();
     }
     EXPECT_FALSE(createsExternals()) << "revoked at the end";
 }
@@ -274,15 +290,8 @@ TEST(HostExternals, DemoPageShowsExternalAtWork)
     const std::vector<lmf::archive::testing::TestFile> files = demoAppFiles();
     ASSERT_FALSE(files[0].content.empty());
     MemoryResources resources = buildArchive(files, 0);
-    ScriptedDialogService ownerless;
-    ScriptedDialogService *windowDialogs = nullptr;
-    QWebEngineProfile profile;
-    HostApplication host(ownerless, &profile);
-    installHostExternals(host, nullptr, &ownerless, [&](QWidget *) {
-        auto dialogs = std::make_unique<ScriptedDialogService>();
-        windowDialogs = dialogs.get();
-        return dialogs;
-    });
+    ExternalsHost setup;
+    HostApplication &host = setup.host;
     ASSERT_EQ(host.start(&resources), 0);
     HostWindow *w = host.createMainWindow();
     w->page()->load(QUrl("kzap://application.svr/resource/pages/external.htm"));
@@ -292,11 +301,11 @@ TEST(HostExternals, DemoPageShowsExternalAtWork)
     auto text = [&](const char *id) {
         return evaluate(w, QStringLiteral("document.getElementById('%1').textContent").arg(QLatin1String(id))).toString();
     };
-    windowDialogs->queueMessageAnswer(MessageAnswer::No);
+    setup.windowDialogs->queueMessageAnswer(MessageAnswer::No);
     evaluate(w, "askQuestion()");
     EXPECT_EQ(text("answer"), "You answered: no");
-    ASSERT_EQ(windowDialogs->prompts().size(), 1);
-    EXPECT_EQ(windowDialogs->prompts().at(0).buttons, MessageButtons::YesNoCancel);
+    ASSERT_EQ(setup.windowDialogs->prompts().size(), 1);
+    EXPECT_EQ(setup.windowDialogs->prompts().at(0).buttons, MessageButtons::YesNoCancel);
 
     evaluate(w, "listResources()");
     EXPECT_EQ(evaluate(w, "document.querySelectorAll('#resources li').length").toInt(), int(files.size()));
@@ -309,7 +318,6 @@ TEST(HostExternals, DemoPageShowsExternalAtWork)
     const QString system = text("system");
     EXPECT_TRUE(system.contains("argc = ")) << system.toStdString();
     EXPECT_TRUE(system.contains("Temporary folder: /")) << system.toStdString();
-    removeHostExternals();
 }
 
 // --- A really packaged program -------------------------------------------

@@ -124,11 +124,14 @@ TEST(ReplyDevice, HandsTheBytesOutInPiecesThenReportsTheEnd)
     reply->text = "0123456789";
     ReplyDevice device(reply);
     EXPECT_EQ(device.size(), 10);
+    EXPECT_EQ(device.bytesAvailable(), 10);
     QByteArray collected;
     char buffer[4];
     qint64 n = 0;
-    while ((n = device.read(buffer, sizeof buffer)) > 0)
+    while ((n = device.read(buffer, sizeof buffer)) > 0) {
         collected.append(buffer, n);
+        EXPECT_EQ(device.bytesAvailable(), 10 - collected.size()) << "what is left, counted once";
+    }
     EXPECT_EQ(collected, QByteArray("0123456789"));
     EXPECT_TRUE(device.atEnd());
     EXPECT_EQ(device.read(buffer, sizeof buffer), -1);

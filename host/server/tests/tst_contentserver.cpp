@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
 #include <map>
 #include <thread>
@@ -141,9 +142,14 @@ protected:
         for (std::uint32_t mode : {1u, 2u}) {
             s_archives[mode] = TestArchive::make(mode, programFiles());
             ASSERT_TRUE(s_archives[mode]);
-            s_servers[mode] = std::make_unique<ContentServer>(
-                s_archives[mode]->archive,
-                engineScriptCall(s_archives[mode]->archive, lmf::scriptrunner::createRunnerExternal));
+            // Mode 1 as the host runs it: engines made ready on idle workers.
+            auto scripts = std::make_shared<const EngineScripts>(s_archives[mode]->archive,
+                                                                 lmf::scriptrunner::createRunnerExternal);
+            ContentServer::Options options;
+            if (mode == 1)
+                options.scriptWorkerIdle = [scripts] { scripts->prepare(); };
+            s_servers[mode] = std::make_unique<ContentServer>(s_archives[mode]->archive, engineScriptCall(scripts),
+                                                              options);
             ASSERT_TRUE(s_servers[mode]->start()) << s_servers[mode]->errorString();
         }
     }
@@ -526,4 +532,68 @@ int main(int argc, char **argv)
     lmf::vbscript::registerVBScriptEngine();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// Script calls start from nothing every time, whether the engine was made
+// ready ahead, the text was parsed before, or the cache had to let it go.
+TEST(EngineScriptsTest, NoStateCarriesFromOneCallToTheNext)
+{
+    auto program = TestArchive::make(
+        1, {{"state.vbs", "Dim n\r\nn = n + 1\r\nFunction Count(x)\r\n  n = n + 1\r\n  Count = x & n\r\nEnd Function\r\n"},
+            {"state.js", "var n = (typeof n == 'undefined' ? 0 : n) + 1;\n"
+                         "function count(x) { n = n + 1; return x + n; }\n"},
+            {"broken.vbs", "Function Count(x\r\n"},
+            {"broken.js", "function count(x) {\n"}});
+    ASSERT_TRUE(program);
+    struct Case
+    {
+        const char *name;
+        std::size_t cacheBytes;
+        bool prepare;
+    };
+    for (const Case &c : {Case{"default", EngineScripts::kDefaultCacheBytes, false},
+                          Case{"prepared", EngineScripts::kDefaultCacheBytes, true},
+                          Case{"cache of one entry", 200, true}}) {
+        SCOPED_TRACE(c.name);
+        const EngineScripts scripts(program->archive, lmf::scriptrunner::createRunnerExternal, c.cacheBytes);
+        for (int i = 0; i < 3; ++i) {
+            if (c.prepare)
+                scripts.prepare();
+            EXPECT_EQ(scripts.call("state.vbs", "Count", "v"), std::optional<std::string>("v2"));
+            EXPECT_EQ(scripts.call("state.js", "count", "j"), std::optional<std::string>("j2"));
+            EXPECT_EQ(scripts.call("broken.vbs", "Count", "v"), std::nullopt);
+            EXPECT_EQ(scripts.call("broken.js", "count", "j"), std::nullopt);
+            EXPECT_EQ(scripts.call("missing.vbs", "Count", "v"), std::nullopt);
+        }
+        EXPECT_LE(scripts.cachedEntries(), c.cacheBytes == 200 ? 2u : 4u);
+        EXPECT_GE(scripts.cachedEntries(), 1u);
+        scripts.releaseThread();
+    }
+}
+
+// Threads share parsed programs; each call still gets a fresh engine.
+TEST(EngineScriptsTest, ThreadsShareParsedProgramsSafely)
+{
+    auto program = TestArchive::make(
+        1, {{"state.vbs", "Dim n\r\nClass Box\r\n  Public v\r\nEnd Class\r\n"
+                          "Function Count(x)\r\n  Dim b\r\n  Set b = New Box\r\n  n = n + 1\r\n  b.v = x & n\r\n"
+                          "  Execute \"b.v = b.v & \"\"!\"\"\"\r\n  Count = b.v\r\nEnd Function\r\n"},
+            {"state.js", "var n = 0;\nfunction count(x) { n = n + 1; return x + n; }\n"}});
+    ASSERT_TRUE(program);
+    const EngineScripts scripts(program->archive, lmf::scriptrunner::createRunnerExternal);
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                scripts.prepare();
+                good += scripts.call("state.vbs", "Count", "v") == std::optional<std::string>("v1!");
+                good += scripts.call("state.js", "count", "j") == std::optional<std::string>("j1");
+            }
+            scripts.releaseThread();
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(good.load(), 3 * 20 * 2);
 }

@@ -1,6 +1,7 @@
 // The host window against the real engine, offscreen: showing, layout,
 // commands, the page-window redirections, new windows and context menus.
 #include "hostpage.h"
+#include "hostsettings.h"
 #include "hostview.h"
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
@@ -9,6 +10,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -27,6 +31,31 @@ using namespace lmf::host;
 using lmf::archive::ContentArchive;
 using lmf::archive::MemoryResources;
 using lmf::archive::testing::buildArchive;
+
+// Takes the addresses the desktop's handler would open, so no real
+// browser starts.
+class DesktopOpener : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DesktopOpener(const QStringList &schemes) : m_schemes(schemes)
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~DesktopOpener() override
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.push_back(url); }
+
+private:
+    QStringList m_schemes;
+};
 
 namespace {
 
@@ -227,6 +256,72 @@ TEST_F(HostWindowTest, AboutCommandIsRemovedOnce)
     EXPECT_TRUE(w->statusMenu()->actions().isEmpty());
 }
 
+TEST_F(HostWindowTest, F1AndAboutOpenTheirDocumentsWithTheDesktopsHandler)
+{
+    HostWindow *w = shownWindow();
+    DesktopOpener desktop({QStringLiteral("file"), QStringLiteral("https")});
+    const QString builtIn = QStringLiteral(LMF_HOST_HELP_DOCUMENT);
+    ASSERT_EQ(HostSettings::helpDocument(), builtIn);
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const bool builtInIsPath = QUrl(builtIn).scheme().size() <= 1;
+#ifdef LMF_HELP_IN_PROGRAM_FOLDER
+    if (builtInIsPath) { // our own help page, copied into the built program folder
+        EXPECT_TRUE(QFile::exists(QDir(QStringLiteral(LMF_PROGRAM_DIR)).filePath(builtIn))) << qPrintable(builtIn);
+    }
+#endif
+    const struct
+    {
+        QString document;
+        QUrl expected;
+    } cases[] = {
+        {builtIn, builtInIsPath ? QUrl::fromLocalFile(programFolder.filePath(builtIn)) : QUrl(builtIn)},
+        {QStringLiteral("manual\\start.htm"), QUrl::fromLocalFile(programFolder.filePath("manual/start.htm"))},
+        {QStringLiteral("/usr/share/doc/demo/help.htm"), QUrl::fromLocalFile("/usr/share/doc/demo/help.htm")},
+        {QStringLiteral("https://help.example.invalid/start.htm?page=1"),
+         QUrl("https://help.example.invalid/start.htm?page=1")},
+        {QString(), QUrl()}, // no help document: F1 does nothing
+    };
+    // F1 typed while the page has the focus, as a user presses it.
+    w->activateWindow();
+    QWidget *target = w->browser()->focusProxy();
+    ASSERT_NE(target, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.document.toStdString());
+        ASSERT_TRUE(HostSettings::setHelpDocument(c.document));
+        desktop.opened.clear();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_F1);
+        if (c.expected.isEmpty()) {
+            QTest::qWait(200);
+            EXPECT_TRUE(desktop.opened.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+        EXPECT_EQ(desktop.opened.size(), 1);
+        EXPECT_EQ(desktop.opened.at(0), c.expected) << qPrintable(desktop.opened.at(0).toString());
+    }
+    EXPECT_FALSE(HostSettings::setHelpDocument(QString(HostSettings::kMaxHelpDocument + 1, QLatin1Char('x'))));
+    EXPECT_TRUE(HostSettings::helpDocument().isEmpty()) << "a refused document changes nothing";
+    HostSettings::setHelpDocument(builtIn);
+    EXPECT_TRUE(w->isVisible());
+
+    // "About Corvalin" from the status line's menu: the about address, a page
+    // of the program folder unless the build names a URL.
+    const QString about = QStringLiteral(LMF_HOST_ABOUT_URL);
+    ASSERT_EQ(w->statusMenu()->actions().size(), 1);
+    desktop.opened.clear();
+    w->statusMenu()->actions().at(0)->trigger();
+    ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+    EXPECT_EQ(desktop.opened.at(0), QUrl(about).scheme().size() > 1
+                                        ? QUrl(about)
+                                        : QUrl::fromLocalFile(programFolder.filePath(about)));
+#ifdef LMF_HELP_IN_PROGRAM_FOLDER
+    if (QUrl(about).scheme().size() <= 1) {
+        EXPECT_TRUE(QFile::exists(QDir(QStringLiteral(LMF_PROGRAM_DIR)).filePath(about))) << qPrintable(about);
+    }
+#endif
+}
+
 TEST_F(HostWindowTest, EnterAndEscapeTypedInAFormFieldReachTheField)
 {
     HostWindow *w = shownWindow();
@@ -368,3 +463,5 @@ TEST_F(HostWindowTest, WithoutATrayTheCloseButtonEndsAndTheWindowNeverHides)
 }
 
 } // namespace
+
+#include "tst_hostwindow.moc"

@@ -254,3 +254,88 @@ TEST(VBScriptEngine, ManyProceduresLoadAndTheLastDefinitionWins)
 }
 
 } // namespace
+
+// One parsed program run by many engines, several threads at once: each run
+// starts from nothing (no variable, class instance or Execute'd name of one
+// run is seen by another) and gets the same answers as a run of the text.
+TEST(VBScriptEngine, CompiledProgramRunsInManyEnginesAtOnce)
+{
+    const QString code = QStringLiteral(
+        "Dim runs, log\n"
+        "runs = runs + 1\n"
+        "Const Base = 10\n"
+        "Class Counter\n"
+        "  Private m_n\n"
+        "  Const Increment = 2\n"
+        "  Private Sub Class_Initialize : m_n = Base : End Sub\n"
+        "  Public Sub Bump : m_n = m_n + Increment : End Sub\n"
+        "  Public Property Get Value : Value = m_n : End Property\n"
+        "End Class\n"
+        "Function Work(arg)\n"
+        "  Dim c, i, s, parts\n"
+        "  Set c = New Counter\n"
+        "  parts = Split(arg, \",\")\n"
+        "  For i = 0 To UBound(parts) : c.Bump : s = s & parts(i) : Next\n"
+        "  ReDim grown(2)\n"                      // a local declared by use
+        "  grown(1) = c.Value\n"
+        "  implicitName = grown(1) + 1\n"         // an undeclared local
+        "  Execute \"s = s & \"\"!\"\"\"\n"        // sees the procedure's locals
+        "  ExecuteGlobal \"Function Late(x) : Late = x * 3 : End Function\"\n"
+        "  log = log & \"w\"\n"
+        "  Work = s & \"|\" & implicitName & \"|\" & Later(Eval(\"grown(1)\")) & \"|\" & runs & \"|\" & log\n"
+        "End Function\n"
+        "Function Later(x) : Later = Late(x) : End Function\n");
+    auto parser = newEngine();
+    const script::CompiledScriptPtr program = parser->compile(code);
+    ASSERT_TRUE(program);
+    const QString expected = QStringLiteral("abc!|17|48|1|w");
+    {
+        auto reference = newEngine();
+        ASSERT_TRUE(reference->run(code).ok());
+        auto r = reference->call(QStringLiteral("Work"), {av::Variant("a,b,c")});
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        ASSERT_EQ(r.value().stringValue(), expected);
+    }
+    constexpr int kThreads = 4;
+    constexpr int kRuns = 50;
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRuns; ++i) {
+                auto engine = newEngine();
+                if (!engine->runCompiled(program).ok())
+                    continue;
+                auto r = engine->call(QStringLiteral("Work"), {av::Variant("a,b,c")});
+                if (r.ok() && r.value().stringValue() == expected)
+                    ++good;
+                engine->close();
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(good.load(), kThreads * kRuns);
+
+    // A second call in the same engine does see that engine's own state.
+    auto engine = newEngine();
+    ASSERT_TRUE(engine->runCompiled(program).ok());
+    ASSERT_TRUE(engine->call(QStringLiteral("Work"), {av::Variant("a")}).ok());
+    auto again = engine->call(QStringLiteral("Work"), {av::Variant("a")});
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value().stringValue(), QStringLiteral("a!|13|36|1|ww"));
+}
+
+TEST(VBScriptEngine, CompileRefusesBrokenTextAndRunReportsIt)
+{
+    auto engine = newEngine();
+    EXPECT_FALSE(engine->compile(QStringLiteral("Function f(\n")));
+    auto r = engine->run(QStringLiteral("Function f(\n"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_GT(r.error().line, 0);
+    // A compiled script of another language is refused, not run.
+    class Foreign final : public script::CompiledScript
+    {
+    };
+    EXPECT_FALSE(engine->runCompiled(std::make_shared<const Foreign>()).ok());
+}

@@ -1,0 +1,333 @@
+// The host window's tray icon under a real tray host: this program starts a
+// private Xvfb and trayer (an XEmbed system tray) before its application
+// object and ends both at its end. No session bus is reachable from here,
+// so Qt docks its icon through the X11 tray protocol and never touches the
+// user's bus.
+#include "engineenvironment.h"
+#include "hostwindow.h"
+#include "kzapschemehandler.h"
+
+#include "archivetestutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineProfile>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace lmf::host;
+using lmf::archive::ContentArchive;
+using lmf::archive::MemoryResources;
+using lmf::archive::testing::buildArchive;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// A private X display with a tray host on it, for this process only.
+class TrayDesktop
+{
+public:
+    ~TrayDesktop()
+    {
+        stopProcess(m_trayer);
+        stopProcess(m_xvfb);
+    }
+
+    // Empty when the display and the tray host are running; otherwise what
+    // is missing.
+    QString start()
+    {
+        for (const char *program : {"Xvfb", "trayer"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+                return QStringLiteral("%1 is not installed").arg(QLatin1String(program));
+        }
+        if (!m_home.isValid())
+            return QStringLiteral("no temporary folder");
+        m_xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!m_xvfb.waitForStarted(10000))
+            return QStringLiteral("Xvfb did not start");
+        QByteArray number;
+        QElapsedTimer timer;
+        timer.start();
+        while (!number.contains('\n') && timer.elapsed() < 15000 && m_xvfb.state() == QProcess::Running) {
+            m_xvfb.waitForReadyRead(100);
+            number += m_xvfb.readAllStandardOutput();
+        }
+        if (!number.contains('\n'))
+            return QStringLiteral("Xvfb gave no display number");
+        m_display = ":" + number.trimmed();
+
+        // Everything started from here sees the private display, a home of
+        // its own and a session bus address that leads nowhere.
+        const QString home = m_home.path();
+        const QByteArray noBus = "unix:path=" + QFile::encodeName(home) + "/no-session-bus";
+        const QList<std::pair<const char *, QByteArray>> environment = {
+            {"DISPLAY", m_display},
+            {"HOME", QFile::encodeName(home)},
+            {"XDG_CONFIG_HOME", QFile::encodeName(home + "/.config")},
+            {"XDG_CACHE_HOME", QFile::encodeName(home + "/.cache")},
+            {"XDG_DATA_HOME", QFile::encodeName(home + "/.local/share")},
+            {"XDG_RUNTIME_DIR", QFile::encodeName(home)},
+            {"DBUS_SESSION_BUS_ADDRESS", noBus},
+            {"QT_QPA_PLATFORM", "xcb"},
+        };
+        for (const auto &[name, value] : environment)
+            qputenv(name, value);
+        qunsetenv("QT_QPA_PLATFORMTHEME");
+        qunsetenv("WAYLAND_DISPLAY");
+
+        m_trayer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_trayer.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request",
+                                                  "--height", "24", "--transparent", "false"});
+        if (!m_trayer.waitForStarted(10000))
+            return QStringLiteral("trayer did not start");
+        return {};
+    }
+
+    bool trayerRunning() const { return m_trayer.state() == QProcess::Running; }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_xvfb;
+    QProcess m_trayer;
+    QByteArray m_display;
+};
+
+TrayDesktop *g_desktop = nullptr;
+QString g_missing;
+
+const QUrl kStart("kzap://application.svr/resource/");
+
+QIcon trayPicture()
+{
+    QPixmap pixmap(22, 22);
+    pixmap.fill(Qt::darkCyan);
+    QPainter painter(&pixmap);
+    painter.fillRect(6, 6, 10, 10, Qt::yellow);
+    return QIcon(pixmap);
+}
+
+class HostTrayTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!g_missing.isEmpty())
+            return;
+        s_resources = new MemoryResources(
+            buildArchive({{"start.htm", "<html><head><title>Tray</title></head><body>tray</body></html>"}}, 0));
+        s_archive = new ContentArchive;
+        ASSERT_TRUE(s_archive->open(*s_resources));
+        s_profile = new QWebEngineProfile;
+        s_handler = new KzapSchemeHandler(*s_archive, {});
+        s_handler->install(s_profile);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_handler;
+        delete s_profile;
+        delete s_archive;
+        delete s_resources;
+        s_handler = nullptr;
+        s_profile = nullptr;
+        s_archive = nullptr;
+        s_resources = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!g_missing.isEmpty())
+            GTEST_SKIP() << qPrintable(g_missing);
+        ASSERT_TRUE(g_desktop->trayerRunning());
+        // trayer announces its tray a moment after it starts.
+        ASSERT_TRUE(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    }
+
+    void TearDown() override
+    {
+        delete m_window;
+        m_window = nullptr;
+        QCoreApplication::processEvents();
+    }
+
+    HostWindow *makeWindow()
+    {
+        m_window = new HostWindow(kStart, false, s_profile);
+        return m_window;
+    }
+
+    // The icon's own window, the one the tray host docks.
+    static QWidget *iconWindow()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("QSystemTrayIconSys") && widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    // True once the tray host has taken the icon's window in (reparented it
+    // away from the root window).
+    static bool dockedInTray(QWidget *icon)
+    {
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !icon)
+            return false;
+        xcb_connection_t *connection = x11->connection();
+        const xcb_query_tree_cookie_t cookie = xcb_query_tree(connection, xcb_window_t(icon->winId()));
+        xcb_query_tree_reply_t *reply = xcb_query_tree_reply(connection, cookie, nullptr);
+        const bool docked = reply && reply->parent != reply->root;
+        std::free(reply);
+        return docked;
+    }
+
+    // Right-clicks the tray icon and clicks `text` in the menu that opens.
+    static void chooseFromTrayMenu(QWidget *icon, HostWindow *w, const QString &text)
+    {
+        QTest::mouseClick(icon, Qt::RightButton, {}, QPoint(icon->width() / 2, icon->height() / 2));
+        ASSERT_TRUE(waitFor([w] { return w->trayMenu()->isVisible(); }));
+        QAction *chosen = nullptr;
+        for (QAction *action : w->trayMenu()->actions()) {
+            if (action->text() == text)
+                chosen = action;
+        }
+        ASSERT_NE(chosen, nullptr) << qPrintable(text);
+        QTest::mouseClick(w->trayMenu(), Qt::LeftButton, {}, w->trayMenu()->actionGeometry(chosen).center());
+        ASSERT_TRUE(waitFor([w] { return !w->trayMenu()->isVisible(); }));
+    }
+
+    static inline MemoryResources *s_resources = nullptr;
+    static inline ContentArchive *s_archive = nullptr;
+    static inline QWebEngineProfile *s_profile = nullptr;
+    static inline KzapSchemeHandler *s_handler = nullptr;
+    HostWindow *m_window = nullptr;
+};
+
+TEST_F(HostTrayTest, CloseHidesIntoTheTrayWhoseMenuOpensAndEnds)
+{
+    HostWindow *w = makeWindow();
+    ASSERT_TRUE(waitFor([w] { return w->isShown() && w->isVisible(); }));
+    ASSERT_TRUE(w->enableTray(trayPicture(), QStringLiteral("Tray demo"), false));
+    EXPECT_TRUE(w->trayActive());
+    ASSERT_NE(w->trayIcon(), nullptr);
+    EXPECT_EQ(w->trayIcon()->toolTip().toStdString(), "Tray demo");
+    EXPECT_TRUE(w->isVisible()) << "not asked to hide";
+    QWidget *icon = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (icon = iconWindow()) != nullptr && dockedInTray(icon); }))
+        << "the tray host never took the icon in";
+
+    // The close button hides the window; nothing ends.
+    QSignalSpy exited(w, &HostWindow::exited);
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    w->close();
+    ASSERT_TRUE(waitFor([w] { return !w->isVisible(); }));
+    QTest::qWait(200);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(exited.count(), 0);
+    EXPECT_EQ(lastClosed.count(), 0) << "the application would have quit";
+    EXPECT_TRUE(w->trayActive());
+
+    ASSERT_NO_FATAL_FAILURE(chooseFromTrayMenu(icon, w, QStringLiteral("Open Window")));
+    ASSERT_TRUE(waitFor([w] { return w->isVisible(); }));
+    EXPECT_EQ(exited.count(), 0);
+
+    // A left click on the icon opens the window as well.
+    w->close();
+    ASSERT_TRUE(waitFor([w] { return !w->isVisible(); }));
+    QTest::mouseClick(icon, Qt::LeftButton, {}, QPoint(icon->width() / 2, icon->height() / 2));
+    ASSERT_TRUE(waitFor([w] { return w->isVisible(); }));
+
+    ASSERT_NO_FATAL_FAILURE(chooseFromTrayMenu(icon, w, QStringLiteral("Exit")));
+    ASSERT_TRUE(waitFor([&] { return exited.count() == 1; }));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->trayIcon(), nullptr) << "the icon leaves the tray at exit";
+    EXPECT_FALSE(w->trayActive());
+}
+
+TEST_F(HostTrayTest, AskedToHideTheWindowWaitsInTheTrayAndWithoutItCloseEnds)
+{
+    HostWindow *w = makeWindow();
+    ASSERT_TRUE(w->enableTray(trayPicture(), QStringLiteral("Hidden at start"), true));
+    QSignalSpy shown(w, &HostWindow::shownChanged);
+    ASSERT_TRUE(waitFor([&] { return w->isShown(); }));
+    QTest::qWait(200);
+    EXPECT_FALSE(w->isVisible()) << "the tray keeps it hidden when the page completes";
+
+    QWidget *icon = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (icon = iconWindow()) != nullptr && dockedInTray(icon); }));
+    ASSERT_NO_FATAL_FAILURE(chooseFromTrayMenu(icon, w, QStringLiteral("Open Window")));
+    ASSERT_TRUE(waitFor([w] { return w->isVisible(); }));
+
+    // Asked to hide again while shown: it goes at once.
+    ASSERT_TRUE(w->enableTray(trayPicture(), QStringLiteral("again"), true));
+    ASSERT_TRUE(waitFor([w] { return !w->isVisible(); }));
+
+    // Taking the icon away shows the window and makes the close button end it.
+    EXPECT_FALSE(w->enableTray(QIcon(), QString(), false));
+    EXPECT_EQ(w->trayIcon(), nullptr);
+    ASSERT_TRUE(waitFor([w] { return w->isVisible(); }));
+    QSignalSpy exited(w, &HostWindow::exited);
+    w->close();
+    ASSERT_TRUE(waitFor([&] { return exited.count() == 1; }));
+    EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    TrayDesktop desktop;
+    g_desktop = &desktop;
+    g_missing = desktop.start();
+    if (!g_missing.isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    lmf::browser::prepareEngineEnvironment();
+    KzapSchemeHandler::registerScheme();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    g_desktop = nullptr;
+    return result;
+}

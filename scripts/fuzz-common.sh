@@ -1,0 +1,18 @@
+# Sourced by the fuzz scripts. fuzz_setup NAME SECONDS BUILD_DIR [CMAKE_ARGS...]
+# sets top, seconds, dir, corpus and artifacts, and configures a clang build
+# with libFuzzer, AddressSanitizer and UBSan in BUILD_DIR (default
+# build-fuzz-NAME) the first time. LMF_FUZZ_SOURCE_DIR builds another tree.
+fuzz_setup() {
+    local name=$1
+    top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    seconds=${2:-600}
+    dir=${3:-$top/build-fuzz-$name}
+    shift 3
+    if [ ! -f "$dir/build.ninja" ]; then
+        CC=clang CXX=clang++ cmake -S "${LMF_FUZZ_SOURCE_DIR:-$top}" -B "$dir" -G Ninja \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLMF_FUZZ=ON -DLMF_SANITIZE=ON -DLMF_BUILD_BENCH=OFF "$@"
+    fi
+    corpus=$dir/fuzz/corpus
+    artifacts=$dir/fuzz/artifacts
+    mkdir -p "$corpus" "$artifacts"
+}
