@@ -101,6 +101,7 @@ EditorComforts::EditorComforts(EditorForm &form)
     connect(form.browser().webPage(), &browser::WebPage::noticeSent, this, &EditorComforts::handleNotice);
     addTooltips();
     buildRecent();
+    buildLongWorkFeedback();
     if (QAction *about = form.action(QStringLiteral("menuAbout")))
         connect(about, &QAction::triggered, this, [this] { m_form.runCommand([this] { showAbout(); }); });
     // Files may be dropped anywhere on the window; the page view passes its

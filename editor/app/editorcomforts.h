@@ -1,12 +1,17 @@
 #pragma once
 
+#include "helpwindow.h"
+
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
+class QProgressBar;
+class QUrl;
 
 namespace lmf::editor {
 
@@ -66,8 +71,20 @@ public:
     QString startFolder(Folder which, const QString &fallback) const;
     // Notes the folder of a file or folder the user chose.
     void rememberFolder(Folder which, const QString &folder);
-    // "Export Template", starting in the folder exported to last.
+    // "Export Template", starting in the folder exported to last. The image
+    // copies show their progress in the status bar; a package written
+    // without failure ends with a message naming its folder and the number
+    // of files written, whose "Open Folder" opens the folder.
     void exportTemplate();
+
+    // Opens a file or folder with the desktop's handler; false when there is
+    // none or it failed. Tests answer in its place.
+    using UrlOpener = std::function<bool(const QUrl &)>;
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    // Help > Template Developer Help: the help pages in the desktop's
+    // browser or, when that cannot open them, in a window of the editor's own.
+    void showHelp();
+    HelpWindow *helpWindow() const { return m_helpWindow; }
 
     // The places of the main window and the panels, kept across runs. The
     // main window's is taken back when the comforts are built; the panels'
@@ -96,6 +113,9 @@ private:
     void restoreMainWindowPlace();
     void placePanelsFirstTime();
     void showBox(const QString &id, int left, int top, int width, int height);
+    void buildLongWorkFeedback();
+    void showExportProgress(int done, int total);
+    void reportExport();
 
     EditorForm &m_form;
     std::unique_ptr<RedoCommands> m_redo;
@@ -112,6 +132,9 @@ private:
     bool m_exportFolderSet = false;
     QPointer<ToolPanel> m_textPanel;
     QPointer<ToolPanel> m_framePanel;
+    QProgressBar *m_exportProgress = nullptr;
+    UrlOpener m_openUrl;
+    QPointer<HelpWindow> m_helpWindow;
 };
 
 } // namespace lmf::editor

@@ -21,7 +21,6 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -722,8 +721,8 @@ void EditorForm::closeConsole()
 
 void EditorForm::showHelp()
 {
-    // Help pages ship as HTML beside the program; errors are ignored.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_programFolder + QStringLiteral("/help/index.html")));
+    // Help pages ship as HTML beside the program.
+    m_comforts->showHelp();
 }
 
 // --- Status texts and keys ----------------------------------------------------

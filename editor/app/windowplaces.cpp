@@ -108,6 +108,7 @@ void EditorComforts::exportTemplate()
     command.exportTemplate();
     if (command.dialog() && !command.dialog()->cancelled())
         rememberFolder(Folder::Export, command.dialog()->folder());
+    reportExport();
 }
 
 void EditorComforts::restoreMainWindowPlace()

@@ -36,6 +36,7 @@ ExportDialog *ExportCommand::dialog()
 
 void ExportCommand::exportTemplate()
 {
+    m_lastExport = {};
     ExportDialog *exportDialog = dialog();
     exportDialog->exec();
     if (exportDialog->cancelled())
@@ -47,8 +48,11 @@ bool ExportCommand::writePackage(const QString &folder, const QString &name)
 {
     PackageWriter writer(m_host.dialogs(), [this](const QString &line) { m_host.printout(line); },
                          m_host.programFolder(), m_settings);
-    return writer.write(folder, name, m_host.editorState().buttonLibrary,
-                        [this] { return readElementRecords(m_host.document()); });
+    writer.setProgress(m_progress);
+    const bool succeeded = writer.write(folder, name, m_host.editorState().buttonLibrary,
+                                        [this] { return readElementRecords(m_host.document()); });
+    m_lastExport = {succeeded, writer.packageFolder(), writer.writtenFiles()};
+    return succeeded;
 }
 
 } // namespace lmf::editor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exportsettings.h"
+#include "packagewriter.h"
 
 #include <QPointer>
 #include <QString>
@@ -34,11 +35,26 @@ public:
 
     const ExportSettings &settings() const { return m_settings; }
 
+    // Told of the image copies of every package written (see PackageWriter).
+    void setProgress(PackageWriter::Progress progress) { m_progress = std::move(progress); }
+
+    // What the last export did: whether it wrote a package without a
+    // failure, where, and how many files it wrote. Empty after an export
+    // the dialog cancelled.
+    struct Outcome {
+        bool succeeded = false;
+        QString packageFolder;
+        int writtenFiles = 0;
+    };
+    const Outcome &lastExport() const { return m_lastExport; }
+
 private:
     ExportHost &m_host;
     ExportSettings m_settings;
     QPointer<ExportDialog> m_dialog;
     bool m_ownsDialog = false;
+    PackageWriter::Progress m_progress;
+    Outcome m_lastExport;
 };
 
 } // namespace lmf::editor

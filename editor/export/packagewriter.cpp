@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -29,8 +30,10 @@ bool PackageWriter::write(const QString &folder, const QString &name, const QStr
     }
     m_failedFiles.clear();
     m_notImages.clear();
+    m_writtenFiles = 0;
+    m_packageFolder = QDir(folder).filePath(name);
     try {
-        writeFiles(QDir(folder).filePath(name), name, buttonLibrary, readDocument);
+        writeFiles(m_packageFolder, name, buttonLibrary, readDocument);
         if (!m_notImages.isEmpty())
             m_dialogs.showMessage(QStringLiteral("These files are not images and were not copied:\r\n")
                                   + m_notImages.join(QStringLiteral("\r\n")));
@@ -79,8 +82,11 @@ void PackageWriter::writeFiles(const QString &packageFolder, const QString &name
 
     const QList<ElementRecord> records = readDocument();
     using Kind = exportRules::PackageFile::Kind;
-    for (const exportRules::PackageFile &file :
-         exportRules::packagePlan(packageFolder, name, records, m_programFolder, buttonLibrary)) {
+    const QList<exportRules::PackageFile> plan =
+        exportRules::packagePlan(packageFolder, name, records, m_programFolder, buttonLibrary);
+    const int copies = int(std::count_if(plan.begin(), plan.end(), [](const auto &file) { return file.kind == Kind::Copy; }));
+    int copied = 0;
+    for (const exportRules::PackageFile &file : plan) {
         // Each text is built right before its file is written, so a generator
         // that fails leaves the files before it in place.
         bool written = true;
@@ -97,22 +103,33 @@ void PackageWriter::writeFiles(const QString &packageFolder, const QString &name
         case Kind::ScriptClass:
             written = writeText(file.target, exportFunctions::templateScript(name, m_settings.flashDownloadHost));
             break;
-        case Kind::Copy:
+        case Kind::Copy: {
+            if (m_progress)
+                m_progress(copied, copies);
+            ++copied;
             // The program's own images are ours; a project's may name any
             // readable file, which must not end up in a published package.
             if (!isInsideProgramFolder(file.source) && generalFunctions::fileExists(file.source)
                 && !generalFunctions::isImageFile(file.source)) {
                 if (!m_notImages.contains(file.source))
                     m_notImages << file.source;
-                break;
+                continue;
             }
-            written = generalFunctions::copyFile(m_dialogs, m_console, file.source, file.target)
-                      != generalFunctions::CopyOutcome::Failed;
+            const auto outcome = generalFunctions::copyFile(m_dialogs, m_console, file.source, file.target);
+            // A copy skipped (no source, or the prompt said No) wrote nothing.
+            if (outcome == generalFunctions::CopyOutcome::Skipped)
+                continue;
+            written = outcome == generalFunctions::CopyOutcome::Copied;
             break;
+        }
         }
         if (!written)
             m_failedFiles << file.target;
+        else
+            ++m_writtenFiles;
     }
+    if (m_progress && copies > 0)
+        m_progress(copies, copies);
 }
 
 } // namespace lmf::editor

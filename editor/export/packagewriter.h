@@ -31,6 +31,9 @@ class PackageWriter
 public:
     // Reads the document once; called after the package folder exists.
     using DocumentReader = std::function<QList<ElementRecord>()>;
+    // Told before each image copy: `done` copies of `total` are behind, and
+    // once more with done == total after the last one.
+    using Progress = std::function<void(int done, int total)>;
 
     PackageWriter(dialogs::DialogService &dialogs, generalFunctions::ConsoleSink console, QString programFolder,
                   ExportSettings settings);
@@ -40,6 +43,13 @@ public:
     // every file was written or copied (or left alone on purpose).
     bool write(const QString &folder, const QString &name, const QString &buttonLibrary,
                const DocumentReader &readDocument);
+
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
+    // The files the last write() wrote or copied (skipped copies and files
+    // left alone do not count), and the package folder it wrote into.
+    int writtenFiles() const { return m_writtenFiles; }
+    const QString &packageFolder() const { return m_packageFolder; }
 
     // The targets the last write() could not write, in order.
     const QStringList &failedFiles() const { return m_failedFiles; }
@@ -58,6 +68,9 @@ private:
     ExportSettings m_settings;
     QStringList m_failedFiles;
     QStringList m_notImages;
+    Progress m_progress;
+    int m_writtenFiles = 0;
+    QString m_packageFolder;
 };
 
 } // namespace lmf::editor

@@ -212,29 +212,26 @@ var lmfComforts = (function () {
         var snapX = null, snapY = null;
         // The viewer keeps its aspect: only the page's own rule sizes it.
         if (snapsNow(e) && currentElement !== "frame#Viewer") {
-            if (horizontal) {
-                snapX = bestSnap([b.left + b.width], drag.targets.xs, drag.targets.grid, reach());
-                if (snapX) {
-                    var width = Math.round(pixels(outline.style.width) + snapX.shift);
-                    if (width > 7) {
-                        byId("xScaleIcon").style.left = (width - 7) + "px";
-                        outline.style.width = width + "px";
-                        element.style.width = outline.style.width;
-                        placeYScale();
-                    }
-                }
-            } else {
-                snapY = bestSnap([b.top + b.height], drag.targets.ys, drag.targets.grid, reach());
-                if (snapY) {
-                    var height = Math.round(pixels(outline.style.height) + snapY.shift);
-                    if (height > 7) {
-                        byId("yScaleIcon").style.top = (height - 7) + "px";
-                        outline.style.height = height + "px";
-                        element.style.height = outline.style.height;
-                        placeXScale();
-                    }
+            // Both handles alike: the far edge snaps and the size follows it.
+            var axis = horizontal
+                ? {edge: b.left + b.width, targets: drag.targets.xs, size: "width",
+                   icon: "xScaleIcon", iconSide: "left", placeOther: placeYScale}
+                : {edge: b.top + b.height, targets: drag.targets.ys, size: "height",
+                   icon: "yScaleIcon", iconSide: "top", placeOther: placeXScale};
+            var snap = bestSnap([axis.edge], axis.targets, drag.targets.grid, reach());
+            if (snap) {
+                var size = Math.round(pixels(outline.style[axis.size]) + snap.shift);
+                if (size > 7) {
+                    byId(axis.icon).style[axis.iconSide] = (size - 7) + "px";
+                    outline.style[axis.size] = size + "px";
+                    element.style[axis.size] = outline.style[axis.size];
+                    axis.placeOther();
                 }
             }
+            if (horizontal)
+                snapX = snap;
+            else
+                snapY = snap;
         }
         placeRing();
         showGuides(box(element), snapX, snapY);

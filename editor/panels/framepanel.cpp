@@ -11,6 +11,7 @@
 #include "undohistory.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImageReader>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace lmf::editor {
@@ -476,6 +478,20 @@ void FramePanel::browseImage()
     applyImageFile(path);
 }
 
+namespace {
+
+// A file as the page must name it: an escaped "file://" URL, as the program
+// folder's images are, so "#", "%", spaces, quotes and brackets in a folder
+// are read as part of the path. The project writer and the image field turn
+// it back into the plain path.
+QString pageFileUrl(const QString &path)
+{
+    return QStringLiteral("file://")
+           + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), QByteArrayLiteral("/")));
+}
+
+} // namespace
+
 void FramePanel::applyImageFile(const QString &path)
 {
     const QString id = selectedId();
@@ -493,7 +509,7 @@ void FramePanel::applyImageFile(const QString &path)
         record(undoActions::backgroundImage, frame.style(QStringLiteral("backgroundImage")), noSecondValue());
         m_imageField->setText(path);
         m_imageClear->setEnabled(true);
-        frame.setStyle(QStringLiteral("backgroundImage"), QStringLiteral("url(") + path + QLatin1Char(')'));
+        frame.setStyle(QStringLiteral("backgroundImage"), QStringLiteral("url(") + pageFileUrl(path) + QLatin1Char(')'));
         showNotTransparent();
     } catch (const browser::DocumentError &) {
         m_host.dialogs().showMessage(imageError);

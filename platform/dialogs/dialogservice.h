@@ -111,6 +111,16 @@ public:
     // A folder browser: the chosen folder, or an empty text when the user
     // cancelled. The default answers as a cancelled dialog.
     virtual QString browseForFolder(const FolderDialogOptions &options);
+
+    // A message with an OK button and one more button captioned `caption`
+    // ("Open Folder"): true when that button ended it. The default shows the
+    // plain message, whose only button is OK.
+    virtual bool showMessageWithButton(const QString &text, const QString &title, const QString &caption)
+    {
+        (void)caption;
+        showMessage(text, title);
+        return false;
+    }
 };
 
 } // namespace lmf::dialogs

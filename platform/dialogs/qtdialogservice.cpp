@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace lmf::dialogs {
 
@@ -200,6 +201,16 @@ QString QtDialogService::browseForFolder(const FolderDialogOptions &options)
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFolder();
+}
+
+bool QtDialogService::showMessageWithButton(const QString &text, const QString &title, const QString &caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, titleOrDefault(title), text, QMessageBox::Ok, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *extra = box.addButton(caption, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == extra;
 }
 
 } // namespace lmf::dialogs

@@ -30,6 +30,7 @@ public:
                              MessageIcon icon) override;
     QStringList openFiles(const FileDialogOptions &options) override;
     QString browseForFolder(const FolderDialogOptions &options) override;
+    bool showMessageWithButton(const QString &text, const QString &title, const QString &caption) override;
 
     // The overwrite prompt, created on first use and kept (with its answer)
     // until the parent window goes.

@@ -17,7 +17,7 @@ QStringList ScriptedDialogService::messages() const
 bool ScriptedDialogService::allAnswersUsed() const
 {
     return m_buttons.isEmpty() && m_paths.isEmpty() && m_colours.isEmpty() && m_overwrites.isEmpty()
-        && m_messageAnswers.isEmpty() && m_fileLists.isEmpty();
+        && m_messageAnswers.isEmpty() && m_fileLists.isEmpty() && m_extraButtons.isEmpty();
 }
 
 void ScriptedDialogService::showMessage(const QString &text, const QString &title)
@@ -121,6 +121,18 @@ QString ScriptedDialogService::browseForFolder(const FolderDialogOptions &option
     shown.startFolder = options.startFolder;
     m_prompts.append({Kind::BrowseFolder, QString(), options.title, shown, {}});
     return nextPath();
+}
+
+bool ScriptedDialogService::showMessageWithButton(const QString &text, const QString &title, const QString &caption)
+{
+    Prompt prompt{Kind::MessageWithButton, text, title, {}, {}};
+    prompt.buttonCaption = caption;
+    m_prompts.append(prompt);
+    if (m_extraButtons.isEmpty()) {
+        ++m_unanswered;
+        return false;
+    }
+    return m_extraButtons.dequeue();
 }
 
 } // namespace lmf::dialogs

@@ -18,7 +18,7 @@ class ScriptedDialogService : public DialogService
 {
 public:
     enum class Kind { Message, YesNoCancel, OkCancel, OpenFile, SaveFile, Colour, Overwrite, MessageBox, OpenFiles,
-                      BrowseFolder };
+                      BrowseFolder, MessageWithButton };
 
     struct Prompt {
         Kind kind;
@@ -28,6 +28,7 @@ public:
         QColor initialColour;          // Colour only
         MessageButtons buttons = MessageButtons::Ok; // MessageBox only
         MessageIcon icon = MessageIcon::None;        // MessageBox only
+        QString buttonCaption{};                     // MessageWithButton only
     };
 
     void queueButton(Button answer) { m_buttons.enqueue(answer); }
@@ -38,6 +39,9 @@ public:
     void queueOverwrite(int answer) { m_overwrites.enqueue(answer); }
     // The answers of messageBox(); an empty queue answers as closing the box (Cancel).
     void queueMessageAnswer(MessageAnswer answer) { m_messageAnswers.enqueue(answer); }
+    // The answers of showMessageWithButton(): true presses the extra button;
+    // an empty queue answers as closing the box (false).
+    void queueExtraButton(bool pressed) { m_extraButtons.enqueue(pressed); }
 
     // Starts the prompt's memory as a previous run of the program would have left it.
     void setMainVal(int value) { m_mainVal = value; }
@@ -62,6 +66,7 @@ public:
                              MessageIcon icon) override;
     QStringList openFiles(const FileDialogOptions &options) override;
     QString browseForFolder(const FolderDialogOptions &options) override;
+    bool showMessageWithButton(const QString &text, const QString &title, const QString &caption) override;
 
 private:
     Button nextButton(Button fallback);
@@ -73,6 +78,7 @@ private:
     QQueue<int> m_overwrites;
     QQueue<MessageAnswer> m_messageAnswers;
     QQueue<QStringList> m_fileLists;
+    QQueue<bool> m_extraButtons;
     QList<Prompt> m_prompts;
     int m_unanswered = 0;
     int m_mainVal = 0;

@@ -4,6 +4,7 @@
 #include "editorcomforts.h"
 #include "editorform.h"
 #include "exportdialog.h"
+#include "helpwindow.h"
 #include "recentprojects.h"
 #include "framepanel.h"
 #include "textpanel.h"
@@ -16,6 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QWebEngineView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -346,6 +351,48 @@ TEST_F(ComfortsTest, DragsSnapToANeighbourAndThePageCentreAndAltMovesFreely)
     ASSERT_TRUE(QTest::qWaitFor([&] { return style(a, "left") == "247px"; }, 5000)) << style(a, "left").toStdString();
 }
 
+// Scaling handles snap the frame's far edge as moves snap its edges.
+TEST_F(ComfortsTest, ScaleHandlesSnapTheFarEdgeAndAltScalesFreely)
+{
+    const QString a = insertTopFrame(); // 300 x 100 at 20, 20: its box is 312 x 112
+    const QString b = insertTopFrame();
+    hideFramesBut({a, b});
+    form().toggleGrid();
+    place(b, 600, 150);
+    // The width handle stands at the outline's right middle, the height
+    // handle at its bottom centre.
+    const QPoint widthHandle(20 + 310 - 1, 20 + 55);
+    const QPoint heightHandle(20 + 155, 20 + 110 - 1);
+    struct Row {
+        const char *name;
+        QPoint handle;
+        QPoint by;
+        Qt::KeyboardModifiers modifiers;
+        const char *style;
+        const char *after;
+    };
+    // A handle sets the frame's size to the outline's, padding included:
+    // width 310 + 256 puts the right edge at 20 + 566 + 12 = 598, which snaps
+    // to B's left edge, 600; height 110 + 7 puts the bottom at 149, which
+    // snaps to B's top, 150; with Alt they stay put.
+    const Row rows[] = {
+        {"width to a neighbour", widthHandle, QPoint(256, 0), Qt::NoModifier, "width", "568px"},
+        {"height to a neighbour", heightHandle, QPoint(0, 7), Qt::NoModifier, "height", "118px"},
+        {"width with Alt", widthHandle, QPoint(256, 0), Qt::AltModifier, "width", "566px"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        form().browser().document().element(a).setStyles(
+            {{QStringLiteral("width"), QStringLiteral("300px")}, {QStringLiteral("height"), QStringLiteral("100px")}});
+        // Clicks on B, then A, select A afresh with its handles in place.
+        drag(QPoint(700, 200), QPoint(700, 200));
+        drag(QPoint(80, 60), QPoint(80, 60));
+        ASSERT_EQ(form().state().selectedId, a);
+        drag(row.handle, row.handle + row.by, row.modifiers);
+        EXPECT_EQ(style(a, row.style), row.after);
+    }
+}
+
 TEST_F(ComfortsTest, GridSnapsWhenShownAndTheMoveHandleStaysInReach)
 {
     const QString a = insertTopFrame();
@@ -473,6 +520,40 @@ TEST_F(ComfortsTest, AnImageDroppedOnAFrameBecomesItsBackgroundAndUndoes)
     EXPECT_EQ(shared->dialogs.prompts().last().text, "Error applying image. Please make sure this is a valid image file.");
     EXPECT_EQ(style(a, "backgroundImage"), before);
     EXPECT_EQ(form().state().actionCount, 0);
+}
+
+// A path may hold what a bare url() reads as a fragment, an escape or its own
+// end; the page still shows the image and the project keeps the plain path.
+TEST_F(ComfortsTest, AnImageFromAFolderWithOddCharactersShowsOnThePage)
+{
+    const QString a = insertTopFrame();
+    QTemporaryDir work;
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("odd #1 %41 it's (x)"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString image = QDir(folder).filePath(QStringLiteral("sky #2 %20.gif"));
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(image, "PNG"));
+
+    dropOn(page(), image, QPoint(100, 80));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().state().actionCount == 1; }, 5000));
+    EXPECT_EQ(form().panels().framePanel()->imageField()->text(), image);
+    // The engine loads what the frame's style names.
+    js(QStringLiteral("(() => { const u = getComputedStyle(document.getElementById('%1')).backgroundImage;"
+                      " window.lmfTestImage = new Image(); window.lmfTestImage.src = u.slice(5, -2); })()")
+           .arg(a));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return js(QStringLiteral("window.lmfTestImage.complete ? window.lmfTestImage.naturalWidth : -1")).toInt() >= 0; },
+        5000));
+    EXPECT_EQ(js(QStringLiteral("window.lmfTestImage.naturalWidth")).toInt(), 8)
+        << style(a, "backgroundImage").toStdString();
+
+    // Saved, the image is found by its plain path and copied beside the project.
+    const QString project = QDir(work.path()).filePath(QStringLiteral("odd.tpr"));
+    shared->dialogs.queuePath(project);
+    item("file_save_as")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(QDir(work.path()).filePath(QStringLiteral("odd_images/sky #2 %20.gif"))));
+    EXPECT_TRUE(shared->dialogs.messages().isEmpty()) << shared->dialogs.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ComfortsTest, AProjectDroppedOnTheWindowOpensAfterTheQuestion)
@@ -764,4 +845,151 @@ TEST_F(ComfortsTest, AWindowShowsItselfOnceItsPageIsComplete)
     EXPECT_FALSE(watch.panelsShown);
     EXPECT_TRUE(next.panels().textPanel()->isVisible());
     EXPECT_TRUE(next.panels().framePanel()->isVisible());
+}
+
+TEST_F(ComfortsTest, ExportShowsItsProgressAndEndsNamingTheFolderItWrote)
+{
+    // Images to copy: one frame's background and two of the button library.
+    QTemporaryDir work;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString frameImage = QDir(work.path()).filePath(QStringLiteral("meadow.png"));
+    ASSERT_TRUE(picture.save(frameImage, "PNG"));
+    const QDir library(shared->folder.path() + QStringLiteral("/images/buttons/black_glass"));
+    const QStringList buttons = {library.filePath(QStringLiteral("play.png")), library.filePath(QStringLiteral("stop.png"))};
+    for (const QString &button : buttons)
+        ASSERT_TRUE(picture.save(button, "PNG"));
+    const QString a = insertTopFrame();
+    form().browser().document().element(a).setStyle(QStringLiteral("backgroundImage"),
+                                                    QStringLiteral("url(") + frameImage + QLatin1Char(')'));
+
+    QList<QUrl> opened;
+    form().comforts().setUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    struct Seen {
+        QString message;
+        bool barShown;
+        int barValue;
+    };
+    QList<Seen> seen;
+    auto *bar = form().findChild<QProgressBar *>(QStringLiteral("exportProgress"));
+    ASSERT_NE(bar, nullptr);
+    const auto watch = QObject::connect(form().statusBar(), &QStatusBar::messageChanged, [&](const QString &text) {
+        seen << Seen{text, bar->isVisible(), bar->value()};
+    });
+
+    for (const bool openFolder : {true, false}) {
+        SCOPED_TRACE(openFolder ? "Open Folder" : "OK");
+        QTemporaryDir target;
+        seen.clear();
+        opened.clear();
+        shared->dialogs.clearPrompts();
+        shared->dialogs.queueExtraButton(openFolder);
+        QTimer::singleShot(50, [&] {
+            auto *dialog = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->setFolder(target.path());
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+        item("export_css")->trigger();
+
+        // One step per image copy, the bar showing it, then a clean bar.
+        ASSERT_GE(seen.size(), 3);
+        const QString last = seen.at(seen.size() - 2).message;
+        ASSERT_TRUE(last.startsWith(QLatin1String("Copied "))) << last.toStdString();
+        const int copies = last.section(QLatin1Char(' '), 1, 1).toInt();
+        EXPECT_GE(copies, 3);
+        ASSERT_EQ(seen.size(), copies + 2);
+        for (int i = 0; i < copies; ++i) {
+            EXPECT_EQ(seen.at(i).message, QStringLiteral("Copying image %1 of %2").arg(i + 1).arg(copies));
+            EXPECT_TRUE(seen.at(i).barShown);
+            EXPECT_EQ(seen.at(i).barValue, i);
+        }
+        EXPECT_TRUE(seen.last().message.isEmpty());
+        EXPECT_FALSE(bar->isVisible());
+
+        // The closing message names the package and counts what is in it.
+        const QString package = QDir(target.path()).filePath(QStringLiteral("NewTemplate"));
+        int files = 0;
+        for (QDirIterator it(package, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+            ++files;
+        EXPECT_GE(files, 4 + 3);
+        EXPECT_TRUE(QFileInfo::exists(package + QStringLiteral("/Images/meadow.png")));
+        const auto &prompts = shared->dialogs.prompts();
+        ASSERT_EQ(prompts.size(), 1); // the export's own messages stay away when all went well
+        EXPECT_EQ(prompts.first().kind, dialogs::ScriptedDialogService::Kind::MessageWithButton);
+        EXPECT_EQ(prompts.first().title, "Export Template");
+        EXPECT_EQ(prompts.first().buttonCaption, "Open Folder");
+        EXPECT_TRUE(prompts.first().text.contains(QDir::toNativeSeparators(package)));
+        EXPECT_TRUE(prompts.first().text.contains(QStringLiteral("%1 files were written.").arg(files)))
+            << prompts.first().text.toStdString();
+        EXPECT_EQ(opened, openFolder ? QList<QUrl>{QUrl::fromLocalFile(package)} : QList<QUrl>{});
+    }
+
+    // A package that failed ends with the export's own message only.
+    seen.clear();
+    shared->dialogs.clearPrompts();
+    QTimer::singleShot(50, [&] {
+        auto *dialog = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        // A file where the package folder would go.
+        QFile blocker(QDir(work.path()).filePath(QStringLiteral("NewTemplate")));
+        if (blocker.open(QIODevice::WriteOnly))
+            blocker.close();
+        dialog->setFolder(work.path());
+        shared->dialogs.queueButton(dialogs::Button::Yes); // "Already Exists"
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    item("export_css")->trigger();
+    ASSERT_FALSE(shared->dialogs.prompts().isEmpty());
+    EXPECT_NE(shared->dialogs.prompts().last().kind, dialogs::ScriptedDialogService::Kind::MessageWithButton);
+    EXPECT_TRUE(shared->dialogs.prompts().last().text.startsWith(QLatin1String("Errors encountered exporting template.")))
+        << shared->dialogs.prompts().last().text.toStdString();
+    EXPECT_FALSE(bar->isVisible());
+
+    QObject::disconnect(watch);
+    for (const QString &button : buttons)
+        QFile::remove(button);
+}
+
+TEST_F(ComfortsTest, HelpOpensInTheDesktopsBrowserOrElseInAWindowOfItsOwn)
+{
+    const QString helpFolder = shared->folder.path() + QStringLiteral("/help");
+    ASSERT_TRUE(QDir().mkpath(helpFolder));
+    QFile page(helpFolder + QStringLiteral("/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>Help of the test</title></head><body>Frames</body></html>");
+    page.close();
+    const QUrl index = QUrl::fromLocalFile(helpFolder + QStringLiteral("/index.html"));
+
+    struct Row {
+        const char *name;
+        bool desktopOpens;
+    };
+    for (const Row &row : {Row{"desktop browser", true}, Row{"no desktop browser", false}}) {
+        SCOPED_TRACE(row.name);
+        QList<QUrl> asked;
+        form().comforts().setUrlOpener([&](const QUrl &url) {
+            asked << url;
+            return row.desktopOpens;
+        });
+        item("menuHelp")->trigger();
+        EXPECT_EQ(asked, QList<QUrl>{index});
+        HelpWindow *window = form().comforts().helpWindow();
+        if (row.desktopOpens) {
+            EXPECT_TRUE(!window || !window->isVisible());
+            continue;
+        }
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->isWindow());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == "Help of the test"; }, 10000))
+            << window->windowTitle().toStdString();
+        EXPECT_EQ(window->view()->url(), index);
+        window->close();
+    }
 }

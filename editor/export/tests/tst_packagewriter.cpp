@@ -287,3 +287,34 @@ TEST_F(PackageWriterTest, AFrameImageThatIsNoImageIsNotCopied)
     // The program's own images are not judged (the test library's are stand-ins).
     EXPECT_TRUE(packageFiles(QStringLiteral("Harbour")).contains(QStringLiteral("Images/button_a.gif")));
 }
+
+TEST_F(PackageWriterTest, CountsTheFilesItWroteAndTellsEachCopy)
+{
+    struct Row {
+        const char *name;
+        QList<int> overwriteAnswers;
+        int written; // files written or copied, skipped copies not counted
+    };
+    // The second export meets the first one's images: Yes, No, Yes, No.
+    const Row rows[] = {{"first export", {}, 8}, {"images answered Yes, No, Yes, No", {1, 3, 1, 3}, 4 + 2}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int answer : row.overwriteAnswers)
+            dialogs.queueOverwrite(answer);
+        PackageWriter writer(dialogs, [this](const QString &line) { console.append(line); }, program(), ExportSettings());
+        QList<std::pair<int, int>> told;
+        writer.setProgress([&](int done, int total) { told.append({done, total}); });
+        ASSERT_TRUE(writer.write(out(), QStringLiteral("Harbour"), QStringLiteral("black_glass"), [this] { return records; }));
+        EXPECT_EQ(writer.writtenFiles(), row.written);
+        EXPECT_EQ(writer.packageFolder(), QDir(out()).filePath(QStringLiteral("Harbour")));
+        // Every copy of the plan, the missing logo's too, then the end.
+        ASSERT_FALSE(told.isEmpty());
+        const int copies = told.first().second;
+        EXPECT_EQ(copies, 5);
+        ASSERT_EQ(told.size(), copies + 1);
+        for (int i = 0; i <= copies; ++i)
+            EXPECT_EQ(told.at(i), std::make_pair(i, copies));
+        EXPECT_TRUE(dialogs.allAnswersUsed());
+    }
+    EXPECT_EQ(packageFiles(QStringLiteral("Harbour")).size(), 8);
+}

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QImage>
+#include <QUrl>
 #include <QSignalSpy>
 
 #include <functional>
@@ -199,7 +200,8 @@ TEST_F(PanelTest, BrowsingForAnImage)
     QImage(4, 4, QImage::Format_RGB32).save(image, "PNG");
     host.dialogService.queuePath(image);
     click(frame(), "backgroundBrowse");
-    EXPECT_EQ(style(heading, "backgroundImage"), "url(" + image + ")");
+    // The page names it by its escaped file URL; the field shows the path.
+    EXPECT_EQ(style(heading, "backgroundImage"), "url(" + QUrl::fromLocalFile(image).toString(QUrl::FullyEncoded) + ")");
     EXPECT_EQ(frame()->imageField()->text(), image);
     EXPECT_TRUE(child<QPushButton>(frame(), "backgroundImageClear")->isEnabled());
     EXPECT_EQ(history.newest()->action, "BackgroundImage");
