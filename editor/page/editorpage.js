@@ -19,14 +19,30 @@ document.onselectstart = function () { return false; };
 // A move or scale is recorded at mouse-down, but the program reads the
 // message later, when a quick drag may already have moved the frame: the
 // start values travel with the message ("recordPosition:20px,30px").
+// The handles sit inside the edit outline, whose own handler records a move
+// too as the press bubbles up: one press is one gesture, so only its first
+// record (the innermost element's) is sent, and undo takes a resize back in
+// one step.
 (function () {
     var hook = Object.getOwnPropertyDescriptor(window, "status");
     if (!hook || !hook.set || !hook.configurable)
         return;
+    var recordedPress = null;
     Object.defineProperty(window, "status", {
         configurable: true,
         get: hook.get,
-        set: function (value) { hook.set.call(window, withStartValues(String(value))); }
+        set: function (value) {
+            var text = String(value);
+            if (text === "recordPosition" || text === "recordScale") {
+                var press = window.event;
+                if (press && press.type === "mousedown") {
+                    if (press === recordedPress)
+                        return;
+                    recordedPress = press;
+                }
+            }
+            hook.set.call(window, withStartValues(text));
+        }
     });
 })();
 

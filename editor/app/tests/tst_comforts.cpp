@@ -390,6 +390,11 @@ TEST_F(ComfortsTest, ScaleHandlesSnapTheFarEdgeAndAltScalesFreely)
         ASSERT_EQ(form().state().selectedId, a);
         drag(row.handle, row.handle + row.by, row.modifiers);
         EXPECT_EQ(style(a, row.style), row.after);
+        // One press on a handle is one entry: a single undo takes the size back.
+        EXPECT_EQ(item("menu_undo")->text(), "Undo Size");
+        item("menu_undo")->trigger();
+        EXPECT_EQ(style(a, "width"), "300px");
+        EXPECT_EQ(style(a, "height"), "100px");
     }
 }
 

@@ -158,7 +158,8 @@ TEST_F(EditorPageTest, DraggingTheMoveHandleMovesTheSelectedFrame)
     texts.clear();
     // The move handle sits at the outline's corner: 20 + 1 (border) - 1.
     drag(QPoint(27, 37), QPoint(37, 57));
-    EXPECT_EQ(texts, (QStringList{"recordPosition:20px,30px", "recordPosition:20px,30px", "", "moveIcon", "update", ""}));
+    // The outline around the handle records nothing more for the same press.
+    EXPECT_EQ(texts, (QStringList{"recordPosition:20px,30px", "", "moveIcon", "update", ""}));
     EXPECT_EQ(style("frame#Main_Heading_Text", "left"), "30px");
     EXPECT_EQ(style("frame#Main_Heading_Text", "top"), "50px");
 }
@@ -172,7 +173,7 @@ TEST_F(EditorPageTest, ScalingKeepsTheViewerAspectAndDropsStepsAtZero)
     // Height handle of the 276 x 144 outline at (400, 30): left 131, top 137, plus the border.
     const QPoint yHandle(400 + 1 + 131 + 7, 30 + 1 + 137 + 7);
     drag(yHandle, yHandle + QPoint(0, 144)); // handle top 281: outline height 288
-    EXPECT_EQ(texts, (QStringList{"recordScale:276px,144px", "recordPosition:400px,30px", "", "yScaleIcon", "update", ""}));
+    EXPECT_EQ(texts, (QStringList{"recordScale:276px,144px", "", "yScaleIcon", "update", ""}));
     EXPECT_EQ(style(viewer, "height"), "288px");
     EXPECT_EQ(style(viewer, "width"), "552px");
     EXPECT_EQ(style("editFrame", "width"), "552px");
