@@ -4,6 +4,7 @@
 #include "ownorigins.h"
 
 #include "contentserver.h"
+#include "enginescriptcall.h"
 #include "serverrequestinterceptor.h"
 
 #include <QPointer>
@@ -16,40 +17,16 @@ namespace lmf::host {
 
 namespace {
 
-// The server's script requests through the host's script call: the entry
-// read from the archive, the result as UTF-8.
-server::ScriptCall serverScriptCall(const archive::ContentArchive &archive, ScriptCall scriptCall)
-{
-    return [&archive, scriptCall = std::move(scriptCall)](const std::string &entry, const std::string &function,
-                                                         const std::string &argument) -> std::optional<std::string> {
-        if (!scriptCall)
-            return std::nullopt;
-        const int index = archive.find(entry);
-        if (index < 0)
-            return std::nullopt;
-        const auto text = archive.read(std::uint32_t(index));
-        if (!text)
-            return std::nullopt;
-        ScriptCallRequest request;
-        request.scriptName = QString::fromUtf8(entry.data(), qsizetype(entry.size()));
-        request.scriptText = QString::fromUtf8(text->c_str(), qsizetype(text->size()));
-        request.function = QString::fromUtf8(function.data(), qsizetype(function.size()));
-        request.argument = QString::fromUtf8(argument.data(), qsizetype(argument.size()));
-        const std::optional<QString> result = scriptCall(request);
-        if (!result)
-            return std::nullopt;
-        return result->toStdString();
-    };
-}
-
 // The loopback server for as long as its owner lives; while it runs its
 // origin is one of the host's own and the profile's requests to it carry
 // the secret.
 class LoopbackChannel final : public QObject
 {
 public:
-    LoopbackChannel(const archive::ContentArchive &archive, ScriptCall scriptCall, QObject *owner)
-        : QObject(owner), m_server(archive, serverScriptCall(archive, std::move(scriptCall)))
+    LoopbackChannel(const archive::ContentArchive &archive, ExternalFactory scriptExternal, QObject *owner)
+        : QObject(owner),
+          m_scripts(std::make_shared<const server::EngineScripts>(archive, std::move(scriptExternal))),
+          m_server(archive, server::engineScriptCall(m_scripts), serverOptions(m_scripts))
     {
     }
     ~LoopbackChannel() override
@@ -83,6 +60,15 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
 private:
+    // Idle script workers make their next engine ready ahead of a request.
+    static server::ContentServer::Options serverOptions(const std::shared_ptr<const server::EngineScripts> &scripts)
+    {
+        server::ContentServer::Options options;
+        options.scriptWorkerIdle = [scripts] { scripts->prepare(); };
+        return options;
+    }
+
+    std::shared_ptr<const server::EngineScripts> m_scripts;
     server::ContentServer m_server;
     QPointer<QWebEngineProfile> m_profile;
     QUrl m_origin;
@@ -91,7 +77,7 @@ private:
 } // namespace
 
 ContentChannel startContentChannel(const archive::ContentArchive &archive, QWebEngineProfile *profile,
-                                   ScriptCall scriptCall, QObject *owner)
+                                   ScriptCall scriptCall, ExternalFactory serverScriptExternal, QObject *owner)
 {
     ContentChannel channel;
     if (archive.servingMode() == 0) {
@@ -107,7 +93,7 @@ ContentChannel startContentChannel(const archive::ContentArchive &archive, QWebE
     channel.failureMessage = QString::fromLatin1(kChannelFailedMessage);
     if (!profile)
         return channel;
-    auto *loopback = new LoopbackChannel(archive, std::move(scriptCall), owner);
+    auto *loopback = new LoopbackChannel(archive, std::move(serverScriptExternal), owner);
     if (!loopback->start(profile)) {
         delete loopback;
         return channel;

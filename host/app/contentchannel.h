@@ -29,8 +29,11 @@ inline constexpr const char kKzapStartAddress[] = "kzap://application.svr/resour
 // Makes the content reachable for `profile`'s pages. The handler or server
 // it starts is a child of `owner` and lives as long as it. The scheme itself
 // must have been declared before the application object (see
-// KzapSchemeHandler::registerScheme).
+// KzapSchemeHandler::registerScheme). The scheme's script addresses run
+// through `scriptCall`; the server's script requests run in fresh engines
+// with the `external` that `serverScriptExternal` makes, their scripts
+// parsed once where the language allows it.
 ContentChannel startContentChannel(const archive::ContentArchive &archive, QWebEngineProfile *profile,
-                                   ScriptCall scriptCall, QObject *owner);
+                                   ScriptCall scriptCall, ExternalFactory serverScriptExternal, QObject *owner);
 
 } // namespace lmf::host

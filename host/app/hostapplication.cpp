@@ -34,7 +34,7 @@ int HostApplication::start(const archive::ResourceSource *resources)
         m_dialogs.showMessage(QString::fromLatin1(kInitFailedMessage));
         return kExitInitFailed;
     }
-    m_channel = startContentChannel(m_archive, m_profile, m_scriptCall, this);
+    m_channel = startContentChannel(m_archive, m_profile, m_scriptCall, &scriptrunner::createRunnerExternal, this);
     if (!m_channel.ok) {
         if (!m_channel.failureMessage.isEmpty())
             m_dialogs.showMessage(m_channel.failureMessage);

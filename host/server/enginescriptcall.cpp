@@ -90,6 +90,8 @@ EngineScripts::SourcePtr EngineScripts::source(std::uint32_t index, script::Scri
         return nullptr;
     auto made = std::make_shared<Source>();
     made->text = QString::fromUtf8(text->c_str(), qsizetype(text->size()));
+    if (made->text.startsWith(QChar(0xFEFF)))
+        made->text.remove(0, 1);   // a byte order mark is no part of the script
     made->compiled = engine.compile(made->text);
     made->bytes = std::size_t(made->text.size()) * sizeof(QChar);
     SourcePtr result = made;

@@ -343,7 +343,10 @@ protected:
               "<!DOCTYPE html><html><head><title>start</title></head><body><ul id='results'></ul>"
               "<script src='app.js'></script></body></html>");
         write(app.filePath("note.txt"), QByteArray("note text\0after the zero", 24));
-        write(app.filePath("scripts/tools.vbs"), "Function Greet(who)\r\n  Greet = \"Hello \" & who\r\nEnd Function\r\n");
+        write(app.filePath("scripts/tools.vbs"),
+              "Function Greet(who)\r\n  Greet = \"Hello \" & who\r\nEnd Function\r\n"
+              "Function Note(a)\r\n  Note = external.GetResourceName(external.FindResource(\"note.txt\")) & \":\" & a\r\n"
+              "End Function\r\n");
         write(app.filePath("app.js"), kAppScript);
         // One program per content channel: the private scheme and the loopback server.
         for (const char *mode : {"0", "1"}) {
@@ -439,9 +442,20 @@ var foreign = null;
 window.addEventListener('message', function (e) { foreign = JSON.parse(e.data); });
 document.body.appendChild(frame);
 
+// A script address: the script's `external` is the host's own, which knows
+// the program's archive.
+var scriptCall = null;
+(function () {
+    var q = new XMLHttpRequest();
+    q.open('GET', '/script/scripts/tools.vbs?Note&x');
+    q.onload = function () { scriptCall = q.status + ' ' + q.responseText; };
+    q.onerror = function () { scriptCall = 'failed'; };
+    q.send();
+})();
+
 var waited = 0;
 (function finish() {
-    if ((innerWidth !== 640 || foreign === null) && waited < 5000) {
+    if ((innerWidth !== 640 || foreign === null || scriptCall === null) && waited < 5000) {
         waited += 50;
         setTimeout(finish, 50);
         return;
@@ -449,6 +463,7 @@ var waited = 0;
     show('inner', innerWidth + 'x' + innerHeight);
     show('foreignKza', foreign ? foreign.kza : 'no answer');
     show('foreignForged', foreign ? String(foreign.forged) : 'no answer');
+    show('scriptCall', scriptCall === null ? 'no answer' : scriptCall);
     document.title = 'done';
     external.WriteTextFile(external.argv(1), JSON.stringify(results));
     external.Exit();
@@ -483,6 +498,7 @@ TEST_F(PackagedHost, PageCallsExternalAndChangesItsWindow)
             // A foreign frame gets no proxy, and the host refuses its forged call.
             {"foreignKza", "undefined"},
             {"foreignForged", "{\"none\":1}"},
+            {"scriptCall", "200 note.txt:x"},
         };
         for (const auto &c : cases)
             EXPECT_EQ(r.results.value(c.name), c.expected) << c.name;
