@@ -51,6 +51,19 @@ uintptr_t stackAddress()
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
 }
 
+// The report of a script that could not be compiled.
+ScriptError compileErrorReport(int number, int line = 0, int column = 0)
+{
+    ScriptError error;
+    error.number = number;
+    error.description = errorText(number);
+    error.source = kCompileErrorSource;
+    error.line = line;
+    error.column = column;
+    error.compileError = true;
+    return error;
+}
+
 } // namespace
 
 // ---- ClassInstance ----
@@ -765,13 +778,7 @@ Value Interpreter::callBuiltin(int index, Args args)
 
 void Interpreter::fail(const CompileError &e)
 {
-    m_lastError = ScriptError();
-    m_lastError.number = e.number;
-    m_lastError.description = errorText(e.number);
-    m_lastError.source = kCompileErrorSource;
-    m_lastError.line = e.line;
-    m_lastError.column = e.column;
-    m_lastError.compileError = true;
+    m_lastError = compileErrorReport(e.number, e.line, e.column);
 }
 
 void Interpreter::fail(const RuntimeError &e, const Frame &frame)
@@ -821,25 +828,11 @@ Program Interpreter::parse(const QString &code, int firstLine, ScriptError &erro
     try {
         return compile(code, firstLine, false);
     } catch (const CompileError &e) {
-        error = ScriptError();
-        error.number = e.number;
-        error.description = errorText(e.number);
-        error.source = kCompileErrorSource;
-        error.line = e.line;
-        error.column = e.column;
-        error.compileError = true;
+        error = compileErrorReport(e.number, e.line, e.column);
     } catch (const RuntimeError &e) {
-        error = ScriptError();
-        error.number = e.number;
-        error.description = errorText(e.number);
-        error.source = kCompileErrorSource;
-        error.compileError = true;
+        error = compileErrorReport(e.number);
     } catch (const std::bad_alloc &) {
-        error = ScriptError();
-        error.number = ErrOutOfMemory;
-        error.description = errorText(ErrOutOfMemory);
-        error.source = kCompileErrorSource;
-        error.compileError = true;
+        error = compileErrorReport(ErrOutOfMemory);
     }
     return nullptr;
 }

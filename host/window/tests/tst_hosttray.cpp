@@ -35,17 +35,10 @@ using lmf::archive::testing::buildArchive;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
+// The tray host and the X server answer across processes: allow them time.
+bool waitFor(const std::function<bool()> &condition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(condition, 15000);
 }
 
 void stopProcess(QProcess &process)
