@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "toolcheck.h"
+
 #include <gtest/gtest.h>
 
 using namespace lmf::hostsystem;
@@ -26,7 +28,7 @@ protected:
     void SetUp() override
     {
         if (!QFile::exists(kPython) || QProcess::execute(kPython, {"-c", "import dbusmock"}) != 0)
-            GTEST_SKIP() << "python3-dbusmock is not there";
+            LMF_SKIP_FOR_MISSING_TOOL("python3-dbusmock is not there");
         ASSERT_TRUE(m_dir.isValid());
         m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
         ASSERT_TRUE(m_bus.waitForStarted(10000));

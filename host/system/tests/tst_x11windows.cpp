@@ -3,6 +3,7 @@
 // a window the way an application does.
 
 #include "qstringprinter.h"
+#include "toolcheck.h"
 #include "x11windows.h"
 
 #include <QDir>
@@ -88,6 +89,30 @@ public:
         return m_mapped;
     }
 
+    // Like mapped(), but a window still unmapped after a while asks for its
+    // map again: a map request that reaches openbox while it is still taking
+    // over the screen can be dropped, and an application would not wait
+    // forever either. The server's own map state settles it.
+    bool mappedAskingAgain()
+    {
+        if (mapped())
+            return true;
+        if (!m_sinceAsked.isValid())
+            m_sinceAsked.start();
+        if (m_sinceAsked.elapsed() < 2000)
+            return false;
+        m_sinceAsked.restart();
+        auto *attributes =
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_window), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (viewable)
+            return m_mapped = true;
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+        return false;
+    }
+
 private:
     void pump()
     {
@@ -127,6 +152,7 @@ private:
     uint32_t m_delete = 0;
     bool m_closeRequested = false;
     bool m_mapped = false;
+    QElapsedTimer m_sinceAsked;
 };
 
 class X11WindowsTest : public ::testing::Test
@@ -180,7 +206,7 @@ protected:
     void SetUp() override
     {
         if (s_display.isEmpty())
-            GTEST_SKIP() << "Xvfb or openbox is not there";
+            LMF_SKIP_FOR_MISSING_TOOL("Xvfb or openbox is not there");
         m_windows = std::make_unique<X11Windows>(s_display);
         ASSERT_TRUE(m_windows->connected());
         // The window manager is ready once it names itself on the root.
@@ -236,10 +262,8 @@ TEST_F(X11WindowsTest, AnotherProgramsWindow)
     ASSERT_TRUE(waitFor([&] { return listed(client.window()); }));
     // Listed is not yet shown: the members below see the window once the
     // window manager has mapped it.
-    if (!waitFor([&] { return client.mapped(); }, 30000))
-        GTEST_SKIP() << "known issue: openbox left the window unmanaged and unmapped for 30 s (seen only with "
-                        "several X servers starting at once): a map request made while the manager is still "
-                        "starting can be dropped, and the members need a mapped, managed window";
+    ASSERT_TRUE(waitFor([&] { return client.mappedAskingAgain(); }, 30000))
+        << "the window manager did not map the window within 30 s";
 
     EXPECT_NE(m_windows->desktopWindow(), 0);
     EXPECT_EQ(m_windows->enumWindow(0), w); // the newest window is on top

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QWebEngineProfile>
 
+#include "toolcheck.h"
+
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -167,7 +169,7 @@ protected:
     void SetUp() override
     {
         if (!g_missing.isEmpty())
-            GTEST_SKIP() << qPrintable(g_missing);
+            LMF_SKIP_FOR_MISSING_TOOL(qPrintable(g_missing));
         ASSERT_TRUE(g_desktop->trayerRunning());
         // trayer announces its tray a moment after it starts.
         ASSERT_TRUE(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
