@@ -209,8 +209,7 @@ private:
 class JsObjectDispatch final : public Dispatch
 {
 public:
-    JsObjectDispatch(JScriptEngine *engine, QJSValue value, bool isGlobal = false)
-        : m_engine(engine), m_value(std::move(value)), m_isGlobal(isGlobal)
+    JsObjectDispatch(JScriptEngine *engine, QJSValue value) : m_engine(engine), m_value(std::move(value))
     {
     }
 
@@ -336,7 +335,6 @@ private:
 
     JScriptEngine *m_engine;
     QJSValue m_value;
-    bool m_isGlobal;
     std::vector<QString> m_names; // dispatch id - 1 -> property name
 };
 
@@ -457,7 +455,7 @@ DispatchPtr JScriptEngine::globalObject()
     if (m_closed)
         return nullptr;
     if (!m_global) {
-        m_global = std::make_shared<JsObjectDispatch>(this, m_js->globalObject(), true);
+        m_global = std::make_shared<JsObjectDispatch>(this, m_js->globalObject());
         track(m_global);
     }
     return m_global;
