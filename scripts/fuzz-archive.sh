@@ -6,7 +6,7 @@
 set -euo pipefail
 . "$(dirname "$0")/fuzz-common.sh"
 fuzz_setup archive "${1:-}" "${2:-}"
-cmake --build "$dir" --target archive_fuzzer archive_fuzz_seeds -j2
+fuzz_build archive_fuzzer archive_fuzz_seeds
 "$dir/fuzz/archive_fuzz_seeds" "$corpus"
 cp "$top"/host/archive/tests/data/*.bin "$corpus"/ 2>/dev/null || true
 

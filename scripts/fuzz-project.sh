@@ -8,7 +8,7 @@ set -euo pipefail
 . "$(dirname "$0")/fuzz-common.sh"
 fuzz_setup project "${1:-}" "${2:-}" -DLMF_BUILD_TESTS=OFF \
     -DLMF_ONLY='platform/(browser|dialogs)|editor/(core|page|project)'
-cmake --build "$dir" --target project_fuzzer -j2
+fuzz_build project_fuzzer
 cp "$top"/editor/project/tests/data/fuzz/* "$corpus"/
 
 # The readers' own limits stop far larger inputs; 256 KB reaches every path.

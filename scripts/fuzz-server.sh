@@ -7,7 +7,7 @@
 set -euo pipefail
 . "$(dirname "$0")/fuzz-common.sh"
 fuzz_setup server "${1:-}" "${2:-}" "-DLMF_ONLY=host/archive|host/server"
-cmake --build "$dir" --target server_fuzzer -j2
+fuzz_build server_fuzzer
 
 # Seeds: each starts with the piece-size byte.
 seed() { printf '\x03%b' "$2" > "$corpus/$1"; }
