@@ -356,6 +356,10 @@ bool Externals::copyResourceToFile(int32_t index, const QString &targetFolder, b
     if (!data.ok())
         return false;
     const QFileInfo target(path);
+    // A read-only file keeps its content and mode; anything but a regular
+    // file (a device, a FIFO) is never written.
+    if (target.exists() && (!target.isFile() || !(target.permissions() & QFileDevice::WriteOwner)))
+        return false;
     if (!QDir().mkpath(target.absolutePath()))
         return false;
     // The new file replaces the old one only once it is complete.

@@ -3,6 +3,7 @@
 // window's page does.
 #include "callerobject.h"
 #include "externals.h"
+#include "scriptsupport.h"
 #include "hostframe.h"
 #include "menuex.h"
 #include "pagebridge.h"
@@ -35,6 +36,9 @@ using namespace lmf::externals;
 using lmf::externals::testing::Caller;
 
 namespace {
+
+// As the host program does at its start.
+[[maybe_unused]] const bool scriptSupport = (lmf::externals::registerScriptSupport(), true);
 
 // Schemes must be known before the application object exists.
 const bool kSchemeRegistered = [] {

@@ -2,6 +2,7 @@
 // the scheme's own origin, navigations, and a 50 MB entry delivered whole.
 #include "kzapschemehandler.h"
 #include "scriptcall.h"
+#include "vbscriptengine.h"
 
 #include "archivetestutil.h"
 
@@ -52,6 +53,8 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(schemeDeclared);
+        // As the host program does at its start.
+        lmf::vbscript::registerVBScriptEngine();
         s_big = new std::string(bigContent());
         s_resources = new MemoryResources(buildArchive(
             {{"start.htm", "<html><head><title>Start</title></head><body>start page</body></html>"},
