@@ -49,6 +49,8 @@ QDateTime fromFileTime(uint64_t fileTime)
 }
 
 constexpr uint32_t kReadOnlyAttribute = 0x1;
+// The largest picture file SetWindowRgnFromImage reads.
+constexpr qint64 kMaxImageFileBytes = qint64(64) << 20;
 
 // The points of the frame for points of the browser area.
 void toFramePoints(std::vector<QPoint> &points, const HostFrame &owner)
@@ -271,6 +273,11 @@ bool Externals::setWindowRgnFromImage(const QString &nameOrPath, bool adjustWind
         // A Windows path's "\" is the native "/" here.
         QString path = name;
         path.replace(u'\\', u'/');
+        // Only a regular file of a picture's size: a device never ends and a
+        // FIFO blocks the window until someone writes to it.
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() > kMaxImageFileBytes)
+            return false;
         if (QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0) {
             image.load(path, "BMP");
         } else {
