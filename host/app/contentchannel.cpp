@@ -65,6 +65,8 @@ private:
     {
         server::ContentServer::Options options;
         options.scriptWorkerIdle = [scripts] { scripts->prepare(); };
+        // The program's end waits for no script.
+        options.stopScripts = [scripts] { scripts->stopAll(); };
         return options;
     }
 
@@ -85,6 +87,8 @@ ContentChannel startContentChannel(const archive::ContentArchive &archive, QWebE
         if (!profile || QWebEngineUrlScheme::schemeByName(KzapSchemeHandler::kScheme).name().isEmpty())
             return channel;
         auto *handler = new KzapSchemeHandler(archive, std::move(scriptCall), owner);
+        // The same own content that gets `external` may use the scheme.
+        handler->setInitiatorTest([](const QUrl &initiator) { return isOwnContent(initiator); });
         handler->install(profile);
         channel.ok = true;
         channel.startUrl = QUrl(QString::fromLatin1(kKzapStartAddress));

@@ -3,8 +3,11 @@
 #include "dialogservice.h"
 #include "hostwindow.h"
 #include "runnerexternals.h"
+#include "scriptdeadline.h"
 
 #include <QApplication>
+
+#include <cstdio>
 #include <QWebEngineProfile>
 
 namespace lmf::host {
@@ -18,12 +21,16 @@ constexpr int kExitChannelFailed = 2;
 } // namespace
 
 HostApplication::HostApplication(dialogs::DialogService &dialogs, QWebEngineProfile *profile)
-    : m_dialogs(dialogs), m_profile(profile), m_scriptCall(engineScriptCall(&scriptrunner::createRunnerExternal))
+    : m_dialogs(dialogs), m_profile(profile), m_scripts(std::make_shared<ScriptGroup>()),
+      m_scriptCall(engineScriptCall(&scriptrunner::createRunnerExternal, m_scripts))
 {
 }
 
 HostApplication::~HostApplication()
 {
+    // No script call keeps the scheme's workers, and so the program, from
+    // ending.
+    m_scripts->stop();
     delete m_mainWindow.data();
     revokeClasses();
 }
@@ -31,13 +38,17 @@ HostApplication::~HostApplication()
 int HostApplication::start(const archive::ResourceSource *resources)
 {
     if (!registerClasses() || !resources || !m_archive.open(*resources)) {
+        // Also where no dialog can be seen (a terminal, a service).
+        std::fputs(kInitFailedMessage, stderr);
         m_dialogs.showMessage(QString::fromLatin1(kInitFailedMessage));
         return kExitInitFailed;
     }
     m_channel = startContentChannel(m_archive, m_profile, m_scriptCall, &scriptrunner::createRunnerExternal, this);
     if (!m_channel.ok) {
-        if (!m_channel.failureMessage.isEmpty())
+        if (!m_channel.failureMessage.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(m_channel.failureMessage));
             m_dialogs.showMessage(m_channel.failureMessage);
+        }
         return kExitChannelFailed;
     }
     return 0;

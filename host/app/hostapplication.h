@@ -63,6 +63,9 @@ public:
     HostWindow *createMainWindow();
 
     const archive::ContentArchive &archive() const { return m_archive; }
+    // The private scheme's script calls: a script call set with
+    // setScriptCall() joins it, so the program's end stops them.
+    std::shared_ptr<ScriptGroup> scriptGroup() const { return m_scripts; }
     QUrl startUrl() const { return m_channel.startUrl; }
 
 private:
@@ -73,6 +76,8 @@ private:
     QWebEngineProfile *m_profile;
     archive::ContentArchive m_archive;
     ContentChannel m_channel;
+    // The private scheme's script calls, ended with the program.
+    std::shared_ptr<ScriptGroup> m_scripts;
     ScriptCall m_scriptCall;
     std::vector<HostClass> m_classes;
     std::vector<QString> m_registered;

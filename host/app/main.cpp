@@ -3,7 +3,9 @@
 #include "hostapplication.h"
 #include "kzapschemehandler.h"
 #include "qtdialogservice.h"
+#include "scripteddialogservice.h"
 #include "resourceblock.h"
+#include "scriptsupport.h"
 #include "sitewindowdialogs.h"
 #include "windowexternals.h"
 
@@ -50,6 +52,8 @@ int main(int argc, char **argv)
     // The private scheme must be declared before the application object.
     lmf::host::KzapSchemeHandler::registerScheme();
     QApplication app(argc, argv);
+    // Every script language and runtime class before any page or request.
+    lmf::externals::registerScriptSupport();
     // Windows hide into the tray and reappear; only the main window's exit
     // ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -58,13 +62,27 @@ int main(int argc, char **argv)
     const bool hasBlock = block.openSelf();
     QApplication::setWindowIcon(lmf::host::programIcon(hasBlock ? &block : nullptr));
 
-    lmf::dialogs::QtDialogService dialogs(nullptr);
+    // Without a display nobody could answer a dialog: every one is answered
+    // at once as if closed, and startup failures go to standard error alone.
+    const QString platform = QGuiApplication::platformName();
+    const bool headless = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    lmf::dialogs::QtDialogService shownDialogs(nullptr);
+    lmf::dialogs::ScriptedDialogService unanswered;
+    lmf::dialogs::DialogService &dialogs = headless ? static_cast<lmf::dialogs::DialogService &>(unanswered)
+                                                    : static_cast<lmf::dialogs::DialogService &>(shownDialogs);
     // Script engines' and window-less objects' dialogs belong to the site window.
     lmf::host::SiteWindowDialogs siteDialogs;
     lmf::host::HostApplication host(dialogs, QWebEngineProfile::defaultProfile());
     // Every window gets its `external`, whose message boxes its window owns.
-    lmf::host::installHostExternals(host, hasBlock ? &block : nullptr, &siteDialogs, [](QWidget *window) {
-        return std::make_unique<lmf::dialogs::QtDialogService>(window);
+    lmf::dialogs::DialogService *ownerless = headless ? static_cast<lmf::dialogs::DialogService *>(&unanswered)
+                                                      : static_cast<lmf::dialogs::DialogService *>(&siteDialogs);
+    lmf::host::installHostExternals(host, hasBlock ? &block : nullptr, ownerless, [headless](QWidget *window) {
+        std::unique_ptr<lmf::dialogs::DialogService> service;
+        if (headless)
+            service = std::make_unique<lmf::dialogs::ScriptedDialogService>();
+        else
+            service = std::make_unique<lmf::dialogs::QtDialogService>(window);
+        return service;
     });
     int code = host.start(hasBlock ? &block : nullptr);
     if (code == 0)

@@ -12,6 +12,7 @@
 #include "dialogservice.h"
 #include "resourceblock.h"
 #include "resulttext.h"
+#include "scriptdeadline.h"
 #include "scriptengine.h"
 
 namespace lmf::host {
@@ -78,17 +79,19 @@ std::vector<HostClass> externalsClasses()
     };
 }
 
-ScriptCall scriptRunnerCall()
+ScriptCall scriptRunnerCall(std::shared_ptr<ScriptGroup> group)
 {
-    return [](const ScriptCallRequest &request) -> std::optional<QString> {
+    return [group = std::move(group)](const ScriptCallRequest &request) -> std::optional<QString> {
         const QString language = script::languageForScriptName(request.scriptName);
         QString code = request.scriptText;
         if (code.startsWith(QChar(0xFEFF)))
             code.remove(0, 1);
-        auto runner = externals::ScriptRunner::start(code, language, request.scriptName);
+        auto runner = externals::ScriptRunner::start(code, language, request.scriptName, group);
         if (!runner.ok())
             return std::nullopt;
+        std::optional<ScriptDeadline> deadline(std::in_place, runner.value()->engine(), group);
         auto result = runner.value()->engine().call(request.function, {automation::Variant(request.argument)});
+        deadline.reset();
         if (!result.ok())
             return std::nullopt;
         auto text = scriptrunner::resultText(result.value(), language);
@@ -108,7 +111,7 @@ void installHostExternals(HostApplication &host, const archive::ResourceBlock *b
     environment.dialogs = ownerlessDialogs;
     externals::setExternalsEnvironment(std::move(environment));
     host.setHostClasses(externalsClasses());
-    host.setScriptCall(scriptRunnerCall());
+    host.setScriptCall(scriptRunnerCall(host.scriptGroup()));
     HostWindow::setWindowCreatedHook([windowDialogs = std::move(windowDialogs)](HostWindow &window) {
         new WindowExternals(window, windowDialogs ? windowDialogs(&window) : nullptr);
     });

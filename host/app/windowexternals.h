@@ -62,8 +62,10 @@ std::vector<HostClass> externalsClasses();
 
 // Script addresses (`/script/NAME?FUNCTION&ARGUMENT`) of both content
 // channels through a ScriptRunner: the script's engine with its own owner-less
-// `external`, the function's result in its language's text form.
-ScriptCall scriptRunnerCall();
+// `external`, the function's result in its language's text form. The
+// script's global code and the call are each held to the script time limit,
+// in `group` when one is given.
+ScriptCall scriptRunnerCall(std::shared_ptr<ScriptGroup> group = {});
 
 // Wires the script host object into `host` before its start(): the shared
 // environment (the host's archive, the integrity stamp check of `block`, the

@@ -49,6 +49,8 @@ QDateTime fromFileTime(uint64_t fileTime)
 }
 
 constexpr uint32_t kReadOnlyAttribute = 0x1;
+// The largest picture file SetWindowRgnFromImage reads.
+constexpr qint64 kMaxImageFileBytes = qint64(64) << 20;
 
 // The points of the frame for points of the browser area.
 void toFramePoints(std::vector<QPoint> &points, const HostFrame &owner)
@@ -271,6 +273,11 @@ bool Externals::setWindowRgnFromImage(const QString &nameOrPath, bool adjustWind
         // A Windows path's "\" is the native "/" here.
         QString path = name;
         path.replace(u'\\', u'/');
+        // Only a regular file of a picture's size: a device never ends and a
+        // FIFO blocks the window until someone writes to it.
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() > kMaxImageFileBytes)
+            return false;
         if (QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0) {
             image.load(path, "BMP");
         } else {
@@ -356,6 +363,10 @@ bool Externals::copyResourceToFile(int32_t index, const QString &targetFolder, b
     if (!data.ok())
         return false;
     const QFileInfo target(path);
+    // A read-only file keeps its content and mode; anything but a regular
+    // file (a device, a FIFO) is never written.
+    if (target.exists() && (!target.isFile() || !(target.permissions() & QFileDevice::WriteOwner)))
+        return false;
     if (!QDir().mkpath(target.absolutePath()))
         return false;
     // The new file replaces the old one only once it is complete.

@@ -4,25 +4,19 @@
 
 #include "contentarchive.h"
 #include "dialogservice.h"
+#include "scriptdeadline.h"
 #include "scriptengine.h"
 #include "vbscriptengine.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-#include <mutex>
 
 namespace lmf::externals {
 
 using namespace automation;
 
 namespace {
-
-void registerEngines()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { vbscript::registerVBScriptEngine(); });
-}
 
 dialogs::MessageButtons buttonsOf(int style)
 {
@@ -98,6 +92,59 @@ vbscript::DialogHandler siteDialogs()
     return handler;
 }
 
+// An object of a loaded script (its global object, and every object and
+// function it hands out, such as a function read as a property) as its
+// callers see it: every call held to the time limit. Holds the engine
+// weakly: once the runner has gone the calls fail as the closed engine's own
+// objects' do.
+class TimedObject final : public Dispatch
+{
+public:
+    TimedObject(DispatchPtr inner, std::weak_ptr<script::ScriptEngine> engine)
+        : m_inner(std::move(inner)), m_engine(std::move(engine))
+    {
+    }
+
+    std::optional<DispId> idOfName(const QString &name) override { return m_inner->idOfName(name); }
+    Result<Variant> invoke(DispId id, InvokeFlags flags, std::span<const Variant> args) override
+    {
+        return timed([&] { return m_inner->invoke(id, flags, args); });
+    }
+    Result<Variant> invokeByRef(DispId id, InvokeFlags flags, std::span<Variant> args) override
+    {
+        return timed([&] { return m_inner->invokeByRef(id, flags, args); });
+    }
+    InvokeFlags memberKinds(DispId id) const override { return m_inner->memberKinds(id); }
+    int requiredParams(DispId id, InvokeKind kind) const override { return m_inner->requiredParams(id, kind); }
+    const InterfaceInfo *interfaceInfo() const override { return m_inner->interfaceInfo(); }
+    QString typeName() const override { return m_inner->typeName(); }
+    const void *identity() const override { return m_inner->identity(); }
+    Result<std::vector<Variant>> enumerate() override { return m_inner->enumerate(); }
+
+private:
+    template<typename Call>
+    Result<Variant> timed(Call call)
+    {
+        const std::shared_ptr<script::ScriptEngine> engine = m_engine.lock();
+        if (!engine)
+            return call();
+        std::optional<host::ScriptDeadline> deadline(std::in_place, *engine);
+        Result<Variant> result = call();
+        const bool expired = deadline->expired();
+        deadline.reset();
+        // Only this call ran too long; the script's next one starts afresh.
+        if (expired)
+            engine->clearInterrupt();
+        if (result.ok() && result.value().isObject() && result.value().objectValue()
+            && !dynamic_cast<TimedObject *>(result.value().objectValue().get()))
+            return Variant(DispatchPtr(std::make_shared<TimedObject>(result.value().objectValue(), m_engine)));
+        return result;
+    }
+
+    DispatchPtr m_inner;
+    std::weak_ptr<script::ScriptEngine> m_engine;
+};
+
 } // namespace
 
 ScriptRunner::ScriptRunner(std::unique_ptr<script::ScriptEngine> engine) : m_engine(std::move(engine))
@@ -111,15 +158,16 @@ ScriptRunner::~ScriptRunner()
 }
 
 Result<std::unique_ptr<ScriptRunner>> ScriptRunner::start(const QString &code, const QString &language,
-                                                          const QString &sourceName)
+                                                          const QString &sourceName,
+                                                          std::shared_ptr<host::ScriptGroup> group)
 {
-    registerEngines();
     auto engine = script::createEngine(language);
     if (!engine)
         return Error::vb(err::CantCreateObject, QStringLiteral("No script engine for %1").arg(language));
     if (auto *vb = dynamic_cast<vbscript::VBScriptEngine *>(engine.get()))
         vb->setDialogHandler(siteDialogs());
     engine->addNamedItem(QStringLiteral("external"), std::make_shared<Externals>());
+    host::ScriptDeadline deadline(*engine, std::move(group));
     if (auto ran = engine->run(code, sourceName); !ran)
         return ran.error();
     return std::unique_ptr<ScriptRunner>(new ScriptRunner(std::move(engine)));
@@ -141,7 +189,12 @@ Result<std::unique_ptr<ScriptRunner>> ScriptRunner::startEntry(const archive::Co
 
 DispatchPtr ScriptRunner::globalObject()
 {
-    return m_engine ? m_engine->globalObject() : nullptr;
+    if (!m_engine)
+        return nullptr;
+    DispatchPtr inner = m_engine->globalObject();
+    if (!inner)
+        return nullptr;
+    return std::make_shared<TimedObject>(std::move(inner), m_engine);
 }
 
 Result<QString> ScriptRunner::callText(const QString &function, const QString &argument)

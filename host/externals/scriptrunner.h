@@ -13,6 +13,9 @@ class ContentArchive;
 namespace lmf::script {
 class ScriptEngine;
 }
+namespace lmf::host {
+class ScriptGroup;
+}
 
 namespace lmf::externals {
 
@@ -33,14 +36,20 @@ public:
 
     // Starts the engine for `language` ("VBScript" or "JScript", ignoring
     // case) and runs `code` as its global code.
+    // The global code is held to the script time limit, in `group` if one
+    // is given.
     static automation::Result<std::unique_ptr<ScriptRunner>> start(const QString &code, const QString &language,
-                                                                    const QString &sourceName = {});
+                                                                    const QString &sourceName = {},
+                                                                    std::shared_ptr<host::ScriptGroup> group = {});
     // The archive entry's text, in the language its name asks for (VBScript
     // for ".vbs", JScript otherwise).
     static automation::Result<std::unique_ptr<ScriptRunner>> startEntry(const archive::ContentArchive &archive,
                                                                          int index);
 
-    // The engine's global object: the loaded script's functions and variables.
+    // The engine's global object: the loaded script's functions and
+    // variables. Each call through it is held to the script time limit
+    // (scriptTimeLimit()): past it the engine is interrupted, the call fails
+    // with the engine's interrupt error, and the script can be called again.
     automation::DispatchPtr globalObject();
     // Looks `function` up in the global object, calls it as a method with the
     // one text argument and gives its result as text. An error when there is
@@ -58,7 +67,7 @@ public:
 private:
     explicit ScriptRunner(std::unique_ptr<script::ScriptEngine> engine);
 
-    std::unique_ptr<script::ScriptEngine> m_engine;
+    std::shared_ptr<script::ScriptEngine> m_engine;
 };
 
 } // namespace lmf::externals

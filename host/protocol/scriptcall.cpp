@@ -1,19 +1,15 @@
 #include "scriptcall.h"
 
 #include "resulttext.h"
+#include "scriptdeadline.h"
 #include "scriptengine.h"
-#include "vbscriptengine.h"
-
-#include <mutex>
 
 namespace lmf::host {
 
-ScriptCall engineScriptCall(ExternalFactory external)
+ScriptCall engineScriptCall(ExternalFactory external, std::shared_ptr<ScriptGroup> group)
 {
-    return [external = std::move(external)](const ScriptCallRequest &request) -> std::optional<QString> {
-        static std::once_flag registered;
-        std::call_once(registered, vbscript::registerVBScriptEngine);
-
+    return [external = std::move(external),
+            group = std::move(group)](const ScriptCallRequest &request) -> std::optional<QString> {
         const QString language = script::languageForScriptName(request.scriptName);
         std::unique_ptr<script::ScriptEngine> engine = script::createEngine(language);
         if (!engine)
@@ -25,9 +21,11 @@ ScriptCall engineScriptCall(ExternalFactory external)
         QString code = request.scriptText;
         if (code.startsWith(QChar(0xFEFF)))
             code.remove(0, 1);
+        std::optional<ScriptDeadline> deadline(std::in_place, *engine, group);
         if (!engine->run(code))
             return std::nullopt;
         auto result = engine->call(request.function, {automation::Variant(request.argument)});
+        deadline.reset();
         engine->close();
         if (!result)
             return std::nullopt;

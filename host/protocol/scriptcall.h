@@ -5,9 +5,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lmf::host {
+
+class ScriptGroup;
 
 // One call of a packaged script's function, as a script address asks for it.
 struct ScriptCallRequest
@@ -30,7 +33,11 @@ using ExternalFactory = std::function<automation::DispatchPtr()>;
 // A ScriptCall that runs the script in a new engine of its language
 // (VBScript for a ".vbs" name, JScript otherwise) with the named item
 // "external" made by `external` (none when it is empty), calls the function
-// with the one argument and closes the engine again.
-ScriptCall engineScriptCall(ExternalFactory external);
+// with the one argument and closes the engine again. The script's run and
+// call together are held to scriptTimeLimit(); past it the engine is
+// interrupted and the call fails.
+// Its calls belong to `group` when one is given (ScriptGroup::stop()
+// ends them).
+ScriptCall engineScriptCall(ExternalFactory external, std::shared_ptr<ScriptGroup> group = {});
 
 } // namespace lmf::host

@@ -45,7 +45,7 @@ ContentResponder::ContentResponder(const archive::ContentArchive &archive, Entry
 }
 
 std::string ContentResponder::responseHead(std::uint32_t servingMode, std::string_view contentType,
-                                           std::uint64_t length, std::time_t now)
+                                           std::uint64_t length, std::time_t now, std::string_view extraHeaders)
 {
     const std::string date = httpDate(now);
     std::string head = "HTTP/1.1 200 OK\r\nDate: " + date + "\r\n";
@@ -53,7 +53,9 @@ std::string ContentResponder::responseHead(std::uint32_t servingMode, std::strin
         head += "Expires: " + httpDate(tenYearsEarlier(now)) + "\r\nCache-Control: no-cache\r\n";
     head += "Content-Type: ";
     head += contentType;
-    head += "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+    head += "\r\n";
+    head += extraHeaders;
+    head += "Content-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
     return head;
 }
 
@@ -159,7 +161,10 @@ ContentResponder::Outcome ContentResponder::script(const Request &request, Respo
     std::optional<std::string> result = m_scripts(entry, function, argument);
     if (!result)
         return Outcome::Close;
-    response.head = responseHead(m_archive.servingMode(), kDefaultType, result->size(), std::time(nullptr));
+    // A script's result is whatever its caller passed in; the browser must
+    // not guess a more powerful type for it.
+    response.head = responseHead(m_archive.servingMode(), kDefaultType, result->size(), std::time(nullptr),
+                                 kNoSniffHeader);
     response.text = std::move(*result);
     return Outcome::Respond;
 }

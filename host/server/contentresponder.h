@@ -59,9 +59,11 @@ public:
 
     // The response header for a body of `length` bytes, by serving mode:
     // 1 allows caching, any other mode sends an Expires date ten years in
-    // the past and "no-cache".
+    // the past and "no-cache". `extraHeaders` are whole header lines, each
+    // ending in CR LF.
     static std::string responseHead(std::uint32_t servingMode, std::string_view contentType, std::uint64_t length,
-                                    std::time_t now);
+                                    std::time_t now, std::string_view extraHeaders = {});
+    static constexpr std::string_view kNoSniffHeader = "X-Content-Type-Options: nosniff\r\n";
     static constexpr std::string_view kNotFound = "HTTP/1.1 404 Not Found\r\n\r\n";
 
 private:

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,19 @@ namespace lmf::server {
 using asio::ip::tcp;
 
 namespace {
+
+// Joins the pool unless that takes longer than `limit`; the joining thread
+// is then left to wait alone.
+bool joinWithin(asio::thread_pool &pool, std::chrono::milliseconds limit)
+{
+    auto joined = std::make_shared<std::promise<void>>();
+    std::future<void> done = joined->get_future();
+    std::thread([&pool, joined] {
+        pool.join();
+        joined->set_value();
+    }).detach();
+    return done.wait_for(limit) == std::future_status::ready;
+}
 
 // After the response, the server stops sending; when request bytes it never
 // read are waiting, it reads on until the client closes, at most this long,
@@ -235,6 +249,8 @@ ContentServer::ContentServer(const archive::ContentArchive &archive, ScriptCall 
 ContentServer::~ContentServer()
 {
     stop();
+    if (m_leftBehind)
+        static_cast<void>(m_impl.release());
 }
 
 bool ContentServer::isRunning() const
@@ -337,8 +353,14 @@ void ContentServer::stop()
         d.acceptor->close(ignored);
         d.acceptRetry->cancel();
     });
-    // Work in progress finishes first; its answers land in the stopped contexts.
-    d.scriptPool->join();
+    // Running scripts are told to end and queued ones never start; a script
+    // stuck where no interrupt reaches is left behind, with everything it
+    // may still touch, rather than holding the program open.
+    if (d.options.stopScripts)
+        d.options.stopScripts();
+    d.scriptPool->stop();
+    const bool scriptsEnded = joinWithin(*d.scriptPool, d.options.stopWait);
+    // Decoding always ends; its answers land in the stopped contexts.
     d.decodePool->join();
     d.work.clear();
     for (auto &context : d.contexts)
@@ -346,6 +368,7 @@ void ContentServer::stop()
     for (std::thread &t : d.ioThreads)
         t.join();
     d.running = false;
+    m_leftBehind = !scriptsEnded;
 }
 
 bool ContentServer::writeServerInfo(const std::string &path, std::string *error) const

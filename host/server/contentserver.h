@@ -7,7 +7,9 @@
 
 #include "contentarchive.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +42,11 @@ public:
         // at start and after each script request it answered (see
         // EngineScripts::prepare).
         std::function<void()> scriptWorkerIdle;
+        // Run by stop() to end the scripts running on the script workers
+        // (see EngineScripts::stopAll).
+        std::function<void()> stopScripts;
+        // How long stop() waits for script workers after stopScripts.
+        std::chrono::milliseconds stopWait{3000};
     };
 
     // The archive must stay open while the server runs.
@@ -52,7 +59,10 @@ public:
     // Listens on the first port of the draw that binds, and returns whether
     // the server runs; a second call reports the current state.
     bool start();
-    // Stops accepting, drops open connections and joins every thread.
+    // Stops accepting, drops open connections, ends running scripts through
+    // Options::stopScripts, drops queued ones, and joins every thread; a
+    // script worker that has not ended within Options::stopWait is left
+    // behind (with the server's state, never freed) so the caller can end.
     void stop();
     bool isRunning() const;
     const std::string &errorString() const { return m_error; }
@@ -76,6 +86,7 @@ private:
     ServerSecret m_secret{std::string()};
     std::uint16_t m_port = 0;
     std::string m_error;
+    bool m_leftBehind = false;
 };
 
 } // namespace lmf::server

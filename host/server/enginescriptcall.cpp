@@ -2,8 +2,14 @@
 
 #include "contentarchive.h"
 #include "resulttext.h"
+#include "scriptdeadline.h"
+#include "serverlimits.h"
 
 namespace lmf::server {
+
+// One time limit for both channels: a script request may take as long as
+// the server gives any request to arrive.
+static_assert(host::kDefaultScriptTimeLimit == ServerLimits::kRequestTimeout);
 
 namespace {
 
@@ -38,7 +44,8 @@ thread_local ThreadEngines t_engines;
 
 EngineScripts::EngineScripts(const archive::ContentArchive &archive,
                              std::function<automation::DispatchPtr()> makeExternal, std::size_t cacheBytes)
-    : m_archive(archive), m_makeExternal(std::move(makeExternal)), m_cacheBytes(cacheBytes)
+    : m_archive(archive), m_makeExternal(std::move(makeExternal)), m_cacheBytes(cacheBytes),
+      m_scripts(std::make_shared<host::ScriptGroup>())
 {
 }
 
@@ -114,6 +121,11 @@ EngineScripts::SourcePtr EngineScripts::source(std::uint32_t index, script::Scri
     return result;
 }
 
+void EngineScripts::stopAll() const
+{
+    m_scripts->stop();
+}
+
 std::size_t EngineScripts::cachedEntries() const
 {
     std::lock_guard lock(m_mutex);
@@ -140,14 +152,17 @@ std::optional<std::string> EngineScripts::call(const std::string &entry, const s
     if (!code)
         return std::nullopt;
     std::optional<std::string> answer;
-    const auto ran = code->compiled ? engine->runCompiled(code->compiled, name) : engine->run(code->text, name);
-    if (ran) {
-        const automation::Variant arg(QString::fromUtf8(argument.data(), qsizetype(argument.size())));
-        const auto result = engine->call(QString::fromUtf8(function.data(), qsizetype(function.size())),
-                                         std::span(&arg, 1));
-        if (result) {
-            if (const auto value = scriptrunner::resultText(result.value(), language))
-                answer = value.value().toStdString();
+    {
+        host::ScriptDeadline deadline(*engine, m_scripts);
+        const auto ran = code->compiled ? engine->runCompiled(code->compiled, name) : engine->run(code->text, name);
+        if (ran) {
+            const automation::Variant arg(QString::fromUtf8(argument.data(), qsizetype(argument.size())));
+            const auto result = engine->call(QString::fromUtf8(function.data(), qsizetype(function.size())),
+                                             std::span(&arg, 1));
+            if (result) {
+                if (const auto value = scriptrunner::resultText(result.value(), language))
+                    answer = value.value().toStdString();
+            }
         }
     }
     if (t.ownedBy(m_token) && !t.used) {

@@ -14,6 +14,10 @@
 #include <mutex>
 #include <unordered_map>
 
+namespace lmf::host {
+class ScriptGroup;
+}
+
 namespace lmf::server {
 
 // The script calls of one archive. Every call starts a fresh engine (VBScript
@@ -23,7 +27,9 @@ namespace lmf::server {
 // Nothing carries from one call to the next, but the cost of starting does
 // not have to: an entry's text is decoded once and, where the language keeps
 // parsed text (VBScript), parsed once; and an idle worker thread may make its
-// next engine ready ahead of the call (prepare()).
+// next engine ready ahead of the call (prepare()). Each call is held to the
+// host's script time limit (scriptTimeLimit()): past it the engine is
+// interrupted and the call fails.
 //
 // Calls may come from any number of threads at once. The archive must
 // outlive the object (it never changes while the program runs); the
@@ -52,6 +58,10 @@ public:
     // Drops what prepare() and call() keep for the calling thread.
     void releaseThread() const;
 
+    // Interrupts every call running now and fails every later one: for the
+    // end of the program, so no script keeps a worker from ending.
+    void stopAll() const;
+
     // Entries held decoded (tests look at it).
     std::size_t cachedEntries() const;
 
@@ -76,6 +86,7 @@ private:
     mutable std::list<std::pair<std::uint32_t, SourcePtr>> m_recent;   // most recently used first
     mutable std::unordered_map<std::uint32_t, decltype(m_recent)::iterator> m_index;
     mutable std::size_t m_bytes = 0;
+    const std::shared_ptr<host::ScriptGroup> m_scripts;   // the calls running now
 };
 
 // A ScriptCall through one EngineScripts object.

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +24,18 @@ namespace {
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+// Whether a file may be replaced or written: either there is none yet, or
+// it is a regular file its owner may write. A device, FIFO or socket would
+// block or swallow the data; a read-only file keeps its content and mode,
+// as the platform the members come from refuses to write it.
+bool replaceableTarget(const QString &path)
+{
+    struct stat st;
+    if (::stat(encoded(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR);
 }
 
 bool isFolder(const QString &path)
@@ -122,14 +136,17 @@ bool copyFile(const QString &source, const QString &targetFileOrFolder)
     QString to = normalizePath(targetFileOrFolder);
     if (from.isNull() || to.isNull())
         return false;
+    // Only regular files: reading a FIFO or a device would block or never end.
     struct stat sourceStatus;
-    if (::stat(encoded(from).constData(), &sourceStatus) != 0 || S_ISDIR(sourceStatus.st_mode))
+    if (::stat(encoded(from).constData(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode))
         return false;
     if (isFolder(to)) {
         to = normalizePath(to + QLatin1Char('/') + fileNameOf(source));
         if (to.isNull())
             return false;
     }
+    if (!replaceableTarget(to))
+        return false;
 
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
@@ -186,11 +203,8 @@ bool writeTextFile(const QString &path, const QString &text, bool append)
     const QString native = normalizePath(path);
     if (native.isNull())
         return false;
-    struct stat st;
-    if (::stat(encoded(native).constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))
-            return false;
-    }
+    if (!replaceableTarget(native))
+        return false;
     const QByteArray bytes = text.toUtf8();
     if (append) {
         QFile file(native);

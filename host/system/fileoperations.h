@@ -25,7 +25,9 @@ bool deleteFile(const QString &path);
 // Copies a file onto a file or into a folder (under the source's name). The
 // copy is written to a temporary file beside the target and renamed over it
 // once complete, so the target is never left half written. The copy gets the
-// source's permissions. False when the source is a folder or missing.
+// source's permissions. False when the source is not a regular file (a
+// folder, device, FIFO or socket) or missing, and when the target is a
+// read-only file or anything but a regular file.
 bool copyFile(const QString &source, const QString &targetFileOrFolder);
 
 // Windows attribute bits mapped from the file's status (without following a
@@ -42,8 +44,8 @@ int32_t fileAttributes(const QString &path);
 
 // Writes the text as UTF-8. append: adds to the end of an existing file (a
 // missing file is created). Otherwise the file is created or replaced, the old
-// one only once the new one is complete. A file without write permission is
-// not replaced. False when the file cannot be opened or created, or when
+// one only once the new one is complete. A file without write permission, or
+// anything but a regular file (a device, FIFO or socket), is not written. False when the file cannot be opened or created, or when
 // writing fails.
 bool writeTextFile(const QString &path, const QString &text, bool append);
 

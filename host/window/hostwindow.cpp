@@ -9,12 +9,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QWebEngineProfile>
+
+#include <algorithm>
+#include <limits>
 
 namespace lmf::host {
 
@@ -90,6 +94,12 @@ HostWindow::HostWindow(const QUrl &startUrl, bool modeless, QWebEngineProfile *p
             exit();
     });
     m_page->setNewWindowFactory([this](QWebEnginePage::WebWindowType) { return openNewWindow(); });
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        if (!url.isEmpty())
+            m_lastUrl = url;
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status) { handlePageEnded(int(status)); });
 
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
@@ -225,7 +235,9 @@ void HostWindow::resizeTo(int width, int height)
 void HostWindow::resizeBy(int dw, int dh)
 {
     const QSize outer = frameGeometry().size();
-    resizeTo(outer.width() + dw, outer.height() + dh);
+    // Summed wide: a page's huge step must not wrap round.
+    auto sum = [](int a, int b) { return int(std::clamp<qint64>(qint64(a) + b, 0, std::numeric_limits<int>::max())); };
+    resizeTo(sum(outer.width(), dw), sum(outer.height(), dh));
 }
 
 void HostWindow::setStatusText(const QString &text)
@@ -439,8 +451,21 @@ void HostWindow::applyFullScreen()
     layoutChildren();
 }
 
+QSize HostWindow::maximumClientSize()
+{
+    // A window larger than the screens can show only costs memory: the
+    // backing store of 40000 x 40000 pixels is 6.4 GB.
+    QSize desktop(kFallbackDesktopWidth, kFallbackDesktopHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && !screen->virtualSize().isEmpty())
+        desktop = screen->virtualSize();
+    return desktop * kMaxDesktopMultiple;
+}
+
 void HostWindow::setClientSize(int width, int height)
 {
+    const QSize most = maximumClientSize();
+    width = std::clamp(width, 1, most.width());
+    height = std::clamp(height, 1, most.height());
     if (m_fullScreen)
         setWindowState(windowState() & ~Qt::WindowFullScreen);
     if (m_resizable)
@@ -463,6 +488,36 @@ QWebEnginePage *HostWindow::openNewWindow()
     window->activateWindow();
     emit newWindowOpened(window);
     return window->page();
+}
+
+void HostWindow::handlePageEnded(int status)
+{
+    if (status == QWebEnginePage::NormalTerminationStatus || m_exiting)
+        return;
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    const qint64 now = clock.elapsed();
+    m_crashTimes.append(now);
+    while (!m_crashTimes.isEmpty() && now - m_crashTimes.first() > kCrashSpanMs)
+        m_crashTimes.removeFirst();
+    if (m_crashTimes.size() >= kMaxCrashes) {
+        m_pageFailed = true;
+        setStatusText(QString::fromLatin1(kCrashFailedText));
+        return;
+    }
+    setStatusText(QString::fromLatin1(kCrashReloadText));
+    // Not inside the engine's signal: the page loads once it has returned.
+    const QUrl address = m_lastUrl;
+    QMetaObject::invokeMethod(
+        this,
+        [this, address] {
+            if (!m_exiting && address.isValid())
+                m_page->load(address);
+        },
+        Qt::QueuedConnection);
 }
 
 void HostWindow::removeTrayIcon()

@@ -3,6 +3,7 @@
 #include "hostframe.h"
 
 #include <QIcon>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -42,6 +43,19 @@ public:
     static constexpr int kShowDelayMs = 3000;
     static constexpr int kMaxTrayTip = 63;
     static constexpr quint32 kAllContextMenus = 0xFFFFFFFFu;
+    // Every sizing call is held to this many times the virtual desktop
+    // (the fallback one when no screen reports a size).
+    static constexpr int kMaxDesktopMultiple = 4;
+    static constexpr int kFallbackDesktopWidth = 1920;
+    static constexpr int kFallbackDesktopHeight = 1080;
+    static QSize maximumClientSize();
+    // A page whose process dies is loaded again from its last address,
+    // unless this many deaths came within kCrashSpanMs.
+    static constexpr int kMaxCrashes = 3;
+    static constexpr qint64 kCrashSpanMs = 60000;
+    static constexpr const char *kCrashReloadText = "The page stopped unexpectedly and is being loaded again.";
+    static constexpr const char *kCrashFailedText =
+        "The page stopped unexpectedly three times within a minute and is not loaded again.";
 
     // startUrl: where the main window navigates; empty for a modeless window.
     HostWindow(const QUrl &startUrl, bool modeless, QWebEngineProfile *profile, QWidget *parent = nullptr);
@@ -105,6 +119,8 @@ public:
     bool hideWithTray() const { return m_hideWithTray; }
     bool hasAboutCommand() const { return m_aboutAction != nullptr; }
     bool isResizable() const { return m_resizable; }
+    // The page's process died too often and the window gave up on it.
+    bool pageFailed() const { return m_pageFailed; }
     bool showTimerActive() const { return m_showTimer.isActive(); }
     int statusGap() const { return m_statusGap; }
     QString statusText() const;
@@ -141,6 +157,7 @@ private:
     QSize frameExtra() const;
     QWebEnginePage *openNewWindow();
     void removeTrayIcon();
+    void handlePageEnded(int status);
 
     QWebEngineProfile *m_profile;
     bool m_modeless;
@@ -164,6 +181,10 @@ private:
     bool m_exiting = false;
     quint32 m_allowedMenus = kAllContextMenus;
     dialogs::DialogService *m_dialogs = nullptr;
+    // The last address the page showed, and when its process last died.
+    QUrl m_lastUrl;
+    QList<qint64> m_crashTimes;
+    bool m_pageFailed = false;
 };
 
 } // namespace lmf::host

@@ -14,6 +14,7 @@
 #include "demoappfiles.h"
 #include "classregistry.h"
 #include "externals.h"
+#include "scriptsupport.h"
 #include "menuex.h"
 
 #include <QDir>
@@ -108,6 +109,7 @@ struct ExternalsHost
 {
     ExternalsHost()
     {
+        lmf::externals::registerScriptSupport();
         installHostExternals(host, nullptr, &ownerless, [this](QWidget *) {
             auto dialogs = std::make_unique<ScriptedDialogService>();
             windowDialogs = dialogs.get();
@@ -348,12 +350,32 @@ protected:
               "Function Note(a)\r\n  Note = external.GetResourceName(external.FindResource(\"note.txt\")) & \":\" & a\r\n"
               "End Function\r\n");
         write(app.filePath("app.js"), kAppScript);
+        write(app.filePath("fresh.htm"), kFreshPage);
+        write(app.filePath("spin.htm"), kSpinPage);
+        write(app.filePath("scripts/spin.js"), "function Spin(x) { for (;;) {} }\n");
         // One program per content channel: the private scheme and the loopback server.
         for (const char *mode : {"0", "1"}) {
             QProcess pack;
             pack.start(QStringLiteral(CORVALIN_PACK_PATH),
                        {"pack", app.path(), "--start", "index.htm", "--mode", mode, "--host",
                         QStringLiteral(CORVALIN_HOST_PATH), "-o", program(mode), "--quiet"});
+            ASSERT_TRUE(pack.waitForFinished(60000));
+            ASSERT_EQ(pack.exitCode(), 0) << pack.readAllStandardError().toStdString();
+        }
+        // A program whose first page asks the server for a VBScript call
+        // before anything else has run a script, and programs whose page
+        // starts scripts that never end and then exits.
+        const struct
+        {
+            const char *name;
+            const char *start;
+            const char *mode;
+        } more[] = {{"fresh", "fresh.htm", "1"}, {"spin0", "spin.htm", "0"}, {"spin1", "spin.htm", "1"}};
+        for (const auto &m : more) {
+            QProcess pack;
+            pack.start(QStringLiteral(CORVALIN_PACK_PATH),
+                       {"pack", app.path(), "--start", m.start, "--mode", m.mode, "--host",
+                        QStringLiteral(CORVALIN_HOST_PATH), "-o", program(m.name), "--quiet"});
             ASSERT_TRUE(pack.waitForFinished(60000));
             ASSERT_EQ(pack.exitCode(), 0) << pack.readAllStandardError().toStdString();
         }
@@ -405,6 +427,38 @@ protected:
 
     static inline QTemporaryDir *s_dir = nullptr;
     static constexpr const char *kStampMessage = "does not match its integrity stamp";
+
+    static constexpr const char *kFreshPage = R"HTML(<!DOCTYPE html><html><body><script>
+var results = {};
+try {
+    var dictionary = external.CreateObject('Scripting.Dictionary');
+    dictionary.Add('key', 'kept');
+    results.dictionary = dictionary.Item('key');
+} catch (e) {
+    results.dictionary = 'error: ' + e.message;
+}
+var q = new XMLHttpRequest();
+q.open('GET', '/script/scripts/tools.vbs?Greet&server');
+q.onloadend = function () {
+    results.vbCall = q.status + ' ' + q.responseText;
+    external.WriteTextFile(external.argv(1), JSON.stringify(results));
+    external.Exit();
+};
+q.send();
+</script></body></html>)HTML";
+
+    // More script calls that never end than either channel has workers.
+    static constexpr const char *kSpinPage = R"HTML(<!DOCTYPE html><html><body><script>
+for (var i = 0; i < 10; i++) {
+    var q = new XMLHttpRequest();
+    q.open('GET', '/script/scripts/spin.js?Spin&' + i);
+    q.send();
+}
+setTimeout(function () {
+    external.WriteTextFile(external.argv(1), JSON.stringify({exiting: true}));
+    external.Exit();
+}, 1000);
+</script></body></html>)HTML";
 
     // Every call's result goes into the page (a list item per call) and, at
     // the end, into the result file through `external` itself.
@@ -504,6 +558,35 @@ TEST_F(PackagedHost, PageCallsExternalAndChangesItsWindow)
             EXPECT_EQ(r.results.value(c.name), c.expected) << c.name;
         EXPECT_FALSE(r.standardError.contains(kStampMessage));
     }
+}
+
+TEST_F(PackagedHost, FreshProgramRunsVBScriptOverTheServerAndCreatesRuntimeObjects)
+{
+    const HostRun r = run(program("fresh"), "fresh");
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.results.value("vbCall"), QJsonValue("200 Hello server")) << r.standardError.toStdString();
+    EXPECT_EQ(r.results.value("dictionary").toString(), "kept");
+}
+
+TEST_F(PackagedHost, ClosingEndsTheProgramWhateverScriptsRun)
+{
+    for (const char *name : {"spin0", "spin1"}) {
+        SCOPED_TRACE(name);
+        const HostRun r = run(program(name), name);
+        EXPECT_EQ(r.results.value("exiting"), QJsonValue(true)) << r.standardError.toStdString();
+        EXPECT_TRUE(r.finished) << "ended while its scripts still ran";
+        EXPECT_EQ(r.exitCode, 0);
+    }
+}
+
+// With no display to show it on, the failure goes to standard error and the
+// program ends instead of waiting for a dialog nobody sees.
+TEST_F(PackagedHost, HostWithoutArchiveSaysSoOnStandardErrorAndEnds)
+{
+    const HostRun r = run(QStringLiteral(CORVALIN_HOST_PATH), "bare");
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.standardError.contains("Initialization failed.")) << r.standardError.toStdString();
 }
 
 TEST_F(PackagedHost, DamagedProgramFileIsReportedOnce)

@@ -1,4 +1,5 @@
 #include "externals.h"
+#include "scriptsupport.h"
 #include "menuex.h"
 
 #include "archivetestutil.h"
@@ -18,6 +19,9 @@ using namespace lmf::automation;
 using namespace lmf::externals;
 
 namespace {
+
+// As the host program does at its start.
+[[maybe_unused]] const bool scriptSupport = (lmf::externals::registerScriptSupport(), true);
 
 // The process-wide environment for one test, restored afterwards.
 class EnvironmentScope
@@ -315,7 +319,7 @@ TEST_F(ArchiveMembers, CopyResourceToFileFlatOrWithFolders)
     EXPECT_TRUE(nested.isWritable());
 }
 
-TEST_F(ArchiveMembers, CopyResourceToFileAppliesReadOnlyAndReplacesWhole)
+TEST_F(ArchiveMembers, CopyResourceToFileAppliesReadOnlyAndThenRefusesToReplace)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -330,8 +334,20 @@ TEST_F(ArchiveMembers, CopyResourceToFileAppliesReadOnlyAndReplacesWhole)
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), QByteArray("fixed"));
     EXPECT_FALSE(copied.permissions() & QFileDevice::WriteOwner);
-    // Copying again replaces the read-only file as a whole.
-    EXPECT_EQ(callOk(*m_external, "CopyResourceToFile", {Variant(int32_t(3)), Variant(dir.path())}), Variant(true));
+    copied.close();
+    // A read-only file is never replaced: content and mode stay.
+    {
+        QFile again(target);
+        ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+        again.write("changed");
+    }
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner));
+    EXPECT_EQ(callOk(*m_external, "CopyResourceToFile", {Variant(int32_t(3)), Variant(dir.path())}), Variant(false));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("changed"));
+    EXPECT_FALSE(kept.permissions() & QFileDevice::WriteOwner);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

@@ -3,6 +3,7 @@
 // window's page does.
 #include "callerobject.h"
 #include "externals.h"
+#include "scriptsupport.h"
 #include "hostframe.h"
 #include "menuex.h"
 #include "pagebridge.h"
@@ -28,6 +29,9 @@
 
 #include <map>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace lmf;
 using namespace lmf::automation;
 using namespace lmf::externals;
@@ -35,6 +39,9 @@ using namespace lmf::externals;
 using lmf::externals::testing::Caller;
 
 namespace {
+
+// As the host program does at its start.
+[[maybe_unused]] const bool scriptSupport = (lmf::externals::registerScriptSupport(), true);
 
 // Schemes must be known before the application object exists.
 const bool kSchemeRegistered = [] {
@@ -341,6 +348,12 @@ TEST_F(PageBridgeTest, PageFunctionsCalledWhileTheHostWaits)
 
 TEST_F(PageBridgeTest, WindowShapes)
 {
+    // A FIFO where a picture file is expected would block the window.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.filePath("pipe.png"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const std::string fifoCall = "external.SetWindowRgnFromImage('" + fifo.toStdString() + "')";
     struct Case
     {
         const char *code;
@@ -355,6 +368,7 @@ TEST_F(PageBridgeTest, WindowShapes)
         {"external.SetWindowRgnFromImage('two.png')", true, QRect(7, 24, 4, 3)},
         {"external.SetWindowRgnFromImage('dot.png')", false, {}},
         {"external.SetWindowRgnFromImage('  ')", false, {}},
+        {fifoCall.c_str(), false, {}},
     };
     for (const Case &c : cases) {
         const int before = s_frame->regionsSet;
@@ -365,6 +379,7 @@ TEST_F(PageBridgeTest, WindowShapes)
         }
     }
     EXPECT_EQ(s_frame->clientSize, QSize(24, 14)) << "the picture's size plus 4";
+    ::unlink(fifo.constData());
 }
 
 TEST_F(PageBridgeTest, ResourcesCopiedAndTrayIconChosen)

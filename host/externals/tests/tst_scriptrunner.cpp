@@ -1,4 +1,5 @@
 #include "externals.h"
+#include "scriptsupport.h"
 #include "scriptrunner.h"
 
 #include "archivetestutil.h"
@@ -15,6 +16,9 @@ using namespace lmf::automation;
 using namespace lmf::externals;
 
 namespace {
+
+// As the host program does at its start.
+[[maybe_unused]] const bool scriptSupport = (lmf::externals::registerScriptSupport(), true);
 
 TEST(ScriptRunner, RunsGlobalCodeAndCallsOneFunctionWithText)
 {

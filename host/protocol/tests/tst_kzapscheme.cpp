@@ -2,6 +2,7 @@
 // the scheme's own origin, navigations, and a 50 MB entry delivered whole.
 #include "kzapschemehandler.h"
 #include "scriptcall.h"
+#include "vbscriptengine.h"
 
 #include "archivetestutil.h"
 
@@ -52,6 +53,8 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(schemeDeclared);
+        // As the host program does at its start.
+        lmf::vbscript::registerVBScriptEngine();
         s_big = new std::string(bigContent());
         s_resources = new MemoryResources(buildArchive(
             {{"start.htm", "<html><head><title>Start</title></head><body>start page</body></html>"},
@@ -168,6 +171,9 @@ TEST_F(KzapSchemeTest, EdgeCasesOfTheAddressTable)
         {"kzap://application.svr/script/calc.js?Missing&x", "ERROR"},
         {"kzap://application.svr/script/nowhere.js?Twice&x", "ERROR"},
         {"kzap://application.svr/elsewhere/start.htm", "ERROR"},
+        // A fragment is no part of the name or the argument.
+        {"kzap://application.svr/resource/images/logo.gif#part", "200 image/gif GIF89a-not-really"},
+        {"kzap://application.svr/script/calc.js?Twice&ab#frag", "200 text/html abab"},
     };
     for (const auto &c : cases) {
         const QString text = fetchText(QString::fromLatin1(c.address));
@@ -176,6 +182,7 @@ TEST_F(KzapSchemeTest, EdgeCasesOfTheAddressTable)
     // Another host is another origin, which a page request could not read
     // either way: navigate there instead.
     EXPECT_FALSE(load(QUrl("kzap://other/resource/")));
+    EXPECT_TRUE(load(QUrl("kzap://application.svr/resource/start.htm#section")));
     EXPECT_TRUE(load(QUrl("kzap://application.svr/resource/")));
 }
 

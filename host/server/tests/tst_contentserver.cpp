@@ -231,6 +231,9 @@ TEST_F(ServerTest, EdgeCaseTable)
         EXPECT_EQ(reply.header("Content-Type"), row.type) << row.target;
         EXPECT_EQ(reply.header("Content-Length"), std::to_string(row.body.size())) << row.target;
         EXPECT_EQ(reply.header("Connection"), "close") << row.target;
+        // A script's result echoes its caller's text: never sniffed into something else.
+        const bool scriptResult = std::string_view(row.target).starts_with("/script/");
+        EXPECT_EQ(reply.header("X-Content-Type-Options"), scriptResult ? "nosniff" : "(none)") << row.target;
         EXPECT_EQ(reply.end, End::Closed) << row.target;
     }
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace lmf::hostsystem;
@@ -238,6 +240,37 @@ TEST_F(FileOperations, WriteTextFileFailures)
     EXPECT_EQ(read("readonly.txt"), "keep");
     EXPECT_FALSE(writeTextFile(path("missing/dir/file.txt"), QStringLiteral("x"), false));
     EXPECT_FALSE(writeTextFile(QString(), QStringLiteral("x"), false));
+}
+
+// A FIFO would block the window until someone writes or reads at its other
+// end, and a read-only file must keep its content and mode: copies and
+// writes refuse both, without touching them.
+TEST_F(FileOperations, CopiesAndWritesRefuseFifosAndReadOnlyTargets)
+{
+    write("source.txt", "source");
+    write("readonly.txt", "keep");
+    ASSERT_TRUE(QFile::setPermissions(path("readonly.txt"), QFileDevice::ReadOwner));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    const struct
+    {
+        const char *name;
+        std::function<bool()> call;
+    } cases[] = {
+        {"copy from a FIFO", [&] { return copyFile(path("pipe"), path("copied.txt")); }},
+        {"copy onto a FIFO", [&] { return copyFile(path("source.txt"), path("pipe")); }},
+        {"copy onto a read-only file", [&] { return copyFile(path("source.txt"), path("readonly.txt")); }},
+        {"write a FIFO", [&] { return writeTextFile(path("pipe"), QStringLiteral("x"), false); }},
+        {"append to a FIFO", [&] { return writeTextFile(path("pipe"), QStringLiteral("x"), true); }},
+    };
+    for (const auto &c : cases)
+        EXPECT_FALSE(c.call()) << c.name;
+    EXPECT_FALSE(exists("copied.txt"));
+    EXPECT_EQ(read("readonly.txt"), "keep");
+    EXPECT_EQ(QFileInfo(path("readonly.txt")).permissions() & QFileDevice::WriteOwner, 0);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path("pipe")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "still the FIFO";
+    ASSERT_TRUE(QFile::remove(path("pipe")));
 }
 
 } // namespace

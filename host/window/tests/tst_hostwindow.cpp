@@ -27,6 +27,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <signal.h>
+
 using namespace lmf::host;
 using lmf::archive::ContentArchive;
 using lmf::archive::MemoryResources;
@@ -91,16 +93,17 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
     return true;
 }
 
+// The answer may come after the wait gave up (a page whose process died):
+// it then lands in state the callback shares, never on a gone stack.
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
+    auto answer = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    page->runJavaScript(script, [answer](const QVariant &value) {
+        answer->second = value;
+        answer->first = true;
     });
-    waitFor([&] { return done; });
-    return result;
+    waitFor([&] { return answer->first; });
+    return answer->second;
 }
 
 class HostWindowTest : public ::testing::Test
@@ -361,6 +364,60 @@ TEST_F(HostWindowTest, PageScriptMovesResizesAndClosesTheHostWindow)
     evaluate(w->page(), QStringLiteral("window.close()"));
     ASSERT_TRUE(waitFor([&] { return exited.count() == 1; }));
     EXPECT_FALSE(w->isVisible());
+}
+
+// A page process that dies (killed here as the system might) is loaded
+// again from the page's last address; the third death within a minute is
+// shown and the window stops trying.
+TEST_F(HostWindowTest, ACrashedPageIsLoadedAgainUntilItDiesThreeTimesAMinute)
+{
+    HostWindow *w = shownWindow();
+    const QUrl address = QUrl("kzap://application.svr/resource/full.htm");
+    w->page()->load(address);
+    ASSERT_TRUE(waitFor([&] { return evaluate(w->page(), "document.body && document.body.textContent").toString() == "full"; }));
+    for (int death = 1; death <= HostWindow::kMaxCrashes; ++death) {
+        SCOPED_TRACE(death);
+        evaluate(w->page(), "window.before = true");
+        ASSERT_TRUE(waitFor([&] { return w->page()->renderProcessPid() > 0; }));
+        QSignalSpy ended(w->page(), &QWebEnginePage::renderProcessTerminated);
+        ASSERT_EQ(::kill(pid_t(w->page()->renderProcessPid()), SIGKILL), 0);
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(10000));
+        if (death < HostWindow::kMaxCrashes) {
+            EXPECT_EQ(w->statusText(), QString::fromLatin1(HostWindow::kCrashReloadText));
+            EXPECT_FALSE(w->pageFailed());
+            ASSERT_TRUE(waitFor([&] {
+                return evaluate(w->page(), "!window.before && document.readyState === 'complete'").toBool();
+            }, 30000)) << w->page()->url().toString().toStdString() << " pid " << w->page()->renderProcessPid();
+            EXPECT_EQ(w->page()->url(), address);
+        } else {
+            EXPECT_EQ(w->statusText(), QString::fromLatin1(HostWindow::kCrashFailedText));
+            EXPECT_TRUE(w->pageFailed());
+        }
+    }
+}
+
+// Sizes past what the screens can show would cost gigabytes of backing
+// store; every way of sizing stops at a few times the virtual desktop.
+TEST_F(HostWindowTest, HugeSizesAreHeldToTheScreens)
+{
+    HostWindow *w = shownWindow();
+    const QSize most = HostWindow::maximumClientSize();
+    ASSERT_LT(most.width(), 40000);
+    ASSERT_TRUE(w->resizeClientTo(40000, 40000));
+    ASSERT_TRUE(waitFor([&] { return w->size().width() >= most.width(); }));
+    EXPECT_EQ(w->size(), most);
+    w->resizeClientTo(300, 200);
+    ASSERT_TRUE(waitFor([&] { return w->browser()->size() == QSize(300, 200); }));
+
+    for (const char *call : {"window.resizeTo(40000, 40000)", "window.resizeBy(40000, 40000)",
+                             "window.resizeTo(2147483647, 2147483647)"}) {
+        SCOPED_TRACE(call);
+        evaluate(w->page(), QString::fromLatin1(call));
+        ASSERT_TRUE(waitFor([&] { return w->size().width() >= most.width(); }));
+        EXPECT_EQ(w->size(), most);
+        w->resizeClientTo(300, 200);
+        ASSERT_TRUE(waitFor([&] { return w->browser()->size() == QSize(300, 200); }));
+    }
 }
 
 TEST_F(HostWindowTest, AForeignPageGetsNoRedirections)

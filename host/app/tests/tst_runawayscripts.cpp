@@ -1,0 +1,142 @@
+// Scripts that never end, against the real engine: the time limit stops a
+// script call over either channel and a loaded script's call from the page,
+// and scripts that spin never hold up the page's files.
+#include "hostapplication.h"
+#include "hostwindow.h"
+#include "kzapschemehandler.h"
+#include "scriptdeadline.h"
+#include "scripteddialogservice.h"
+#include "scriptsupport.h"
+#include "windowexternals.h"
+
+#include "archivetestutil.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWebEngineProfile>
+
+#include <gtest/gtest.h>
+
+using namespace lmf::host;
+using namespace std::chrono_literals;
+using lmf::archive::MemoryResources;
+using lmf::archive::testing::buildArchive;
+using lmf::dialogs::ScriptedDialogService;
+
+namespace {
+
+const bool schemeDeclared = (KzapSchemeHandler::registerScheme(), true);
+
+QVariant evaluate(HostWindow *w, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    w->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 20000)
+        QTest::qWait(10);
+    return result;
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QTest::qWait(20);
+    return condition();
+}
+
+// A short limit for the test's length; the rule is the same at any length.
+struct ShortLimit
+{
+    explicit ShortLimit(std::chrono::milliseconds limit) { setScriptTimeLimit(limit); }
+    ~ShortLimit() { setScriptTimeLimit(kDefaultScriptTimeLimit); }
+};
+
+struct Channel
+{
+    Channel()
+    {
+        lmf::externals::registerScriptSupport();
+        installHostExternals(host, nullptr, &ownerless,
+                             [](QWidget *) { return std::make_unique<ScriptedDialogService>(); });
+    }
+    ~Channel() { removeHostExternals(); }
+    Channel(const Channel &) = delete;
+    Channel &operator=(const Channel &) = delete;
+
+    ScriptedDialogService ownerless;
+    QWebEngineProfile profile;
+    HostApplication host{ownerless, &profile};
+};
+
+const char kScripts[] = "function Spin(x) { for (;;) {} }\nfunction Plain(x) { return 'plain:' + x; }\n";
+
+TEST(RunawayScripts, AreStoppedOnBothChannelsAndFromThePage)
+{
+    ASSERT_TRUE(schemeDeclared);
+    const ShortLimit limit(2000ms);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(QStringLiteral("serving mode %1").arg(mode).toStdString());
+        MemoryResources resources = buildArchive(
+            {
+                {"index.htm", "<html><head><title>Own</title></head><body>own</body></html>"},
+                {"data.txt", "data"},
+                {"tools.js", kScripts},
+            },
+            std::uint32_t(mode));
+        Channel setup;
+        ASSERT_EQ(setup.host.start(&resources), 0);
+        HostWindow *w = setup.host.createMainWindow();
+        ASSERT_TRUE(waitFor([&] { return w->windowTitle() == QLatin1String("Own"); }));
+        ASSERT_TRUE(waitFor([&] { return evaluate(w, "window.external && external.KZA === true").toBool(); }));
+
+        // More spinning calls than there are script workers, then a file:
+        // the file arrives while they still spin, and each of them fails
+        // once the limit has passed. (Over HTTP the browser itself opens six
+        // connections to one server at most, so fewer calls there.)
+        const int spinning = mode == 0 ? 10 : 4;
+        evaluate(w, QStringLiteral("window.spinning = %1;").arg(spinning) + QString::fromLatin1(R"JS(
+window.spins = []; window.file = null;
+for (var i = 0; i < spinning; i++) {
+    (function (q) {
+        q.open('GET', '/script/tools.js?Spin&' + i);
+        q.onload = function () { spins.push(q.status + ' ' + q.responseText); };
+        q.onerror = function () { spins.push('failed'); };
+        q.send();
+    })(new XMLHttpRequest());
+}
+setTimeout(function () {
+    var q = new XMLHttpRequest();
+    q.open('GET', '/resource/data.txt');
+    q.onload = function () { file = q.responseText + ' after ' + spins.length; };
+    q.onerror = function () { file = 'failed'; };
+    q.send();
+}, 100);
+1)JS"));
+        ASSERT_TRUE(waitFor([&] { return !evaluate(w, "file").isNull(); }));
+        EXPECT_EQ(evaluate(w, "file").toString(), "data after 0");
+        ASSERT_TRUE(waitFor([&] { return evaluate(w, "spins.length").toInt() == spinning; }, 60000));
+        EXPECT_EQ(evaluate(w, "spins.filter(function (s) { return s !== 'failed'; }).length").toInt(), 0);
+        // The channel works again once they have gone.
+        evaluate(w, "window.plain = null; var q = new XMLHttpRequest(); q.open('GET', '/script/tools.js?Plain&x');"
+                    "q.onload = function () { plain = q.responseText; }; q.send(); 1");
+        ASSERT_TRUE(waitFor([&] { return !evaluate(w, "plain").isNull(); }, 60000));
+        EXPECT_EQ(evaluate(w, "plain").toString(), "plain:x");
+
+        // A loaded script's call from the page fails with a script error in
+        // the page, and the script answers its next call.
+        EXPECT_EQ(evaluate(w, "window.loaded = external.LoadScript(external.FindResource('tools.js'));"
+                              "try { loaded.Spin(1); 'returned' } catch (e) { 'error' }")
+                      .toString(),
+                  "error");
+        EXPECT_EQ(evaluate(w, "loaded.Plain('again')").toString(), "plain:again");
+    }
+}
+
+} // namespace
