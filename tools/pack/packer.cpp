@@ -16,12 +16,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -174,39 +176,115 @@ private:
     int m_lastPercent = 0;
 };
 
-// The output is written beside its final name and renamed at the end, so a
-// failure never leaves half a program behind.
+// A stream buffer that writes to a file descriptor and remembers the first
+// error, so a full disk is reported with its reason.
+class FdBuffer : public std::streambuf
+{
+public:
+    explicit FdBuffer(int fd) : m_fd(fd) { setp(m_buffer.data(), m_buffer.data() + m_buffer.size()); }
+    int error() const { return m_error; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    bool drain()
+    {
+        const char *data = pbase();
+        std::size_t left = std::size_t(pptr() - pbase());
+        while (left > 0 && m_error == 0) {
+            const ssize_t n = ::write(m_fd, data, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_error = n < 0 ? errno : EIO;
+                break;
+            }
+            data += n;
+            left -= std::size_t(n);
+        }
+        setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+        return m_error == 0;
+    }
+
+    int m_fd;
+    int m_error = 0;
+    std::array<char, 1 << 16> m_buffer{};
+};
+
+// The output is written to a new file made exclusively beside its final name
+// (a random name, never one a link could be planted at) and renamed over it
+// once complete, so a failure never leaves half a program behind and no
+// existing file or link is written through.
 class PartialFile
 {
 public:
-    explicit PartialFile(fs::path target) : m_target(std::move(target)), m_partial(m_target.string() + ".partial") {}
+    explicit PartialFile(fs::path target) : m_target(std::move(target)) {}
     ~PartialFile()
     {
-        if (!m_committed) {
-            m_stream.close();
-            std::error_code ec;
-            fs::remove(m_partial, ec);
-        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed && !m_partial.empty())
+            ::unlink(m_partial.c_str());
     }
-    bool open()
+    PartialFile(const PartialFile &) = delete;
+    PartialFile &operator=(const PartialFile &) = delete;
+
+    // Empty on success, else why the new file could not be made.
+    std::string open()
     {
-        m_stream.open(m_partial, std::ios::binary | std::ios::trunc);
-        return bool(m_stream);
+        const fs::path folder = m_target.has_parent_path() ? m_target.parent_path() : fs::path(".");
+        const std::string name = m_target.filename().string();
+        if (name.empty() || name == "." || name == "..")
+            return m_target.string() + " names a folder, not a file";
+        std::string pattern = (folder / ("." + name.substr(0, 200) + ".XXXXXX")).string();
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return "cannot create a new file in " + folder.string() + ": " + std::strerror(errno);
+        m_fd = fd;
+        m_partial = pattern;
+        m_buffer = std::make_unique<FdBuffer>(fd);
+        m_stream = std::make_unique<std::ostream>(m_buffer.get());
+        return {};
     }
-    std::ofstream &stream() { return m_stream; }
-    const fs::path &partialPath() const { return m_partial; }
+    std::ostream &stream() { return *m_stream; }
+    // The message for a writer that stopped: the file and the system's reason
+    // when the disk refused the bytes.
+    std::string failure(const std::string &writerError) const
+    {
+        if (m_buffer && m_buffer->error() != 0)
+            return "cannot write " + m_target.string() + ": " + std::strerror(m_buffer->error());
+        return writerError + " (" + m_target.string() + ")";
+    }
     bool commit(mode_t mode, std::string &error)
     {
-        m_stream.close();
-        if (m_stream.fail()) {
-            error = "cannot write " + m_partial.string();
+        m_stream->flush();
+        if (m_buffer->error() != 0 || !*m_stream) {
+            error = "cannot write " + m_target.string() + ": "
+                    + (m_buffer->error() ? std::strerror(m_buffer->error()) : "the write failed");
             return false;
         }
-        ::chmod(m_partial.c_str(), mode);
-        std::error_code ec;
-        fs::rename(m_partial, m_target, ec);
-        if (ec) {
-            error = "cannot rename " + m_partial.string() + ": " + ec.message();
+        if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0) {
+            error = "cannot write " + m_target.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        const int fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0) {
+            error = "cannot write " + m_target.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        if (::rename(m_partial.c_str(), m_target.c_str()) != 0) {
+            error = "cannot replace " + m_target.string() + ": " + std::strerror(errno);
             return false;
         }
         m_committed = true;
@@ -216,7 +294,9 @@ public:
 private:
     fs::path m_target;
     fs::path m_partial;
-    std::ofstream m_stream;
+    int m_fd = -1;
+    std::unique_ptr<FdBuffer> m_buffer;
+    std::unique_ptr<std::ostream> m_stream;
     bool m_committed = false;
 };
 
@@ -364,8 +444,8 @@ int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err
         return 1;
 
     PartialFile output(options.outputProgram);
-    if (!output.open()) {
-        err << kTool << "cannot create " << output.partialPath().string() << ": " << std::strerror(errno) << "\n";
+    if (const std::string problem = output.open(); !problem.empty()) {
+        err << kTool << problem << "\n";
         return 1;
     }
     ResourceBlockWriter writer(output.stream());
@@ -407,7 +487,7 @@ int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err
     }
     writer.addResource(std::string(ContentArchive::kResourceType), ContentArchive::kDirectoryResource, *directory);
     if (!writer.finish()) {
-        err << kTool << writer.errorString() << " (" << output.partialPath().string() << ")\n";
+        err << kTool << output.failure(writer.errorString()) << "\n";
         return 1;
     }
     std::string error;
@@ -837,8 +917,8 @@ int addResourceCommand(const std::string &program, const std::string &type, cons
     };
 
     PartialFile target(output.empty() ? program : output);
-    if (!target.open()) {
-        err << kTool << "cannot create " << target.partialPath().string() << ": " << std::strerror(errno) << "\n";
+    if (const std::string problem = target.open(); !problem.empty()) {
+        err << kTool << problem << "\n";
         return 1;
     }
     ResourceBlockWriter writer(target.stream());
@@ -851,7 +931,7 @@ int addResourceCommand(const std::string &program, const std::string &type, cons
     writer.endResource();
     std::string error;
     if (!writer.finish()) {
-        err << kTool << writer.errorString() << "\n";
+        err << kTool << target.failure(writer.errorString()) << "\n";
         return 1;
     }
     if (!target.commit(image.mode, error)) {

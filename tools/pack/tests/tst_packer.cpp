@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -576,3 +577,78 @@ TEST_F(PackerTest, ExtractOntoAFullDiskLeavesNoCutFiles)
     // The small file made it; the big one is neither there cut nor as a temporary file.
     EXPECT_EQ(left, std::vector<std::string>{"start.htm"});
 }
+
+// Links planted at the names a careless writer would use for its temporary
+// file (and at the output itself) are never written through; the output
+// becomes a regular file and nothing else is left in the folder.
+TEST_F(PackerTest, OutputNeverGoesThroughPlantedLinks)
+{
+    const fs::path source = m_dir / "src";
+    writeText(source / "start.htm", "start");
+    const fs::path out = m_dir / "out";
+    fs::create_directories(out);
+    const fs::path victim = m_dir / "victim.txt";
+    writeText(victim, "victim");
+    const std::string program = (out / "packed").string();
+    fs::create_symlink(victim, program + ".partial");
+
+    const Outcome packed =
+        runInProcess({"pack", source.string(), "--start", "start.htm", "--host", m_host, "-o", program});
+    ASSERT_EQ(packed.code, 0) << packed.err;
+    EXPECT_EQ(readText(victim), "victim");
+    EXPECT_FALSE(fs::is_symlink(program));
+    EXPECT_EQ(runInProcess({"cat", program, "start.htm"}).out, "start");
+
+    const fs::path icon = m_dir / "icon.bin";
+    writeText(icon, "icon");
+    fs::create_symlink(victim, (out / "added").string() + ".partial");
+    fs::create_symlink(victim, out / "linked");
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        fs::path result;
+    } rows[] = {
+        {"add in place", {"add", program, "ICON", "1", icon.string()}, program},
+        {"add to another file", {"add", program, "ICON", "2", icon.string(), "-o", (out / "added").string()}, out / "added"},
+        {"add onto a link", {"add", program, "ICON", "3", icon.string(), "-o", (out / "linked").string()}, out / "linked"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome run = runInProcess(row.args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(readText(victim), "victim");
+        EXPECT_FALSE(fs::is_symlink(row.result));
+        EXPECT_NE(runInProcess({"resources", row.result.string()}).out.find("ICON"), std::string::npos);
+    }
+    std::vector<std::string> left;
+    for (const auto &item : fs::directory_iterator(out))
+        left.push_back(item.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"added", "added.partial", "linked", "packed", "packed.partial"}));
+}
+
+// A disk that refuses the bytes is named with the file and the reason.
+TEST_F(PackerTest, AFullDiskIsReportedWithThePath)
+{
+    const fs::path source = m_dir / "src";
+    writeText(source / "start.htm", "start");
+    const std::string program = (m_dir / "packed").string();
+    ASSERT_EQ(runInProcess({"pack", source.string(), "--start", "start.htm", "--host", m_host, "-o", program}).code, 0);
+    const fs::path big = m_dir / "big.bin";
+    writeText(big, std::string(200000, 'x'));
+
+    const fs::path tiny = m_dir / "tiny";
+    fs::create_directories(tiny);
+    if (::mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string target = (tiny / "out").string();
+    const Outcome run = runInProcess({"add", program, "BIN", "7", big.string(), "-o", target});
+    std::vector<std::string> left;
+    for (const auto &item : fs::directory_iterator(tiny))
+        left.push_back(item.path().filename().string());
+    ::umount2(tiny.c_str(), MNT_DETACH);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("cannot write " + target + ": No space left"), std::string::npos) << run.err;
+    EXPECT_TRUE(left.empty());
+}
+
