@@ -114,6 +114,11 @@ bool ProjectFiles::saveProjectFile(const QString &path)
     const QString folder = gf::folderOfPath(path);
     const QString base = gf::baseName(path);
     const QString imagesFolder = folder + base + QStringLiteral("_images");
+    // The images folder is the editor's to fill; a link there is not followed.
+    if (QFileInfo(imagesFolder).isSymLink()) {
+        m_host.dialogs().showMessage(gf::linkedFolderMessage(imagesFolder));
+        return false;
+    }
     // Made on every save, also when no frame has an image.
     if (!QFileInfo(imagesFolder).isDir())
         QDir().mkdir(imagesFolder);

@@ -339,6 +339,23 @@ TEST_F(ProjectFilesTest, FailedWriteIsReportedAndKeepsTheOldFile)
 
 } // namespace
 
+TEST_F(ProjectFilesTest, ALinkedImagesFolderIsNotFollowed)
+{
+    makeImage(path("src_images/logo.png"), Qt::red);
+    const QString file = writeLines(
+        "src.tpr", currentProject({pageRecord(), record("frame#Main_Heading_Text", {{15, "src%95images%92logo%46png"}})}));
+    ASSERT_TRUE(files.loadProjectFile(file).ok());
+    QDir().mkpath(path("out"));
+    QDir().mkpath(path("elsewhere"));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("out/site_images")));
+    EXPECT_FALSE(files.saveProjectFile(path("out/site.tpr")));
+    ASSERT_EQ(host.scripted.messages().size(), 1);
+    EXPECT_TRUE(host.scripted.messages().at(0).startsWith("Error creating file:" + path("out/site_images") + "\r\n"))
+        << host.scripted.messages().at(0);
+    EXPECT_TRUE(QDir(path("elsewhere")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("out/site.tpr")));
+}
+
 TEST_F(ProjectFilesTest, OnlyImagesAreCopiedIntoTheImagesFolder)
 {
     // "..\" steps from the project's folder up to the root and down to
