@@ -55,14 +55,25 @@ const char *kUsage =
 // Why a file could not be read whole, or the empty text.
 std::string g_readError;
 
-// Reads a regular file whole. Its type and size come from stat first: a
-// folder, device or FIFO is refused by name (a folder's size would read as
-// 2^63), and so is a file beyond `maxBytes`, before anything is read.
+// Reads a regular file whole. The file is opened without waiting (a FIFO
+// would block an ordinary open until a writer came) and its type and size
+// come from fstat of what was opened: a folder, device or FIFO is refused by
+// name (a folder's size would read as 2^63), and so is a file beyond
+// `maxBytes`, before anything is read.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path, std::uint64_t maxBytes = kMaxFileBytes)
 {
     g_readError.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        g_readError = errno == EISDIR ? "it is a folder, not a file" : std::strerror(errno);
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat info{};
-    if (::stat(path.c_str(), &info) != 0) {
+    if (::fstat(fd, &info) != 0) {
         g_readError = std::strerror(errno);
         return std::nullopt;
     }
@@ -79,11 +90,6 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path, std
                       + " are read";
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        g_readError = std::strerror(errno);
-        return std::nullopt;
-    }
     std::vector<std::uint8_t> bytes;
     try {
         bytes.resize(static_cast<std::size_t>(info.st_size));
@@ -91,9 +97,16 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path, std
         g_readError = "not enough memory for " + std::to_string(info.st_size) + " bytes";
         return std::nullopt;
     }
-    if (!in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(bytes.size()))) {
-        g_readError = "it could not be read whole";
-        return std::nullopt;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            g_readError = n < 0 ? std::strerror(errno) : "it could not be read whole";
+            return std::nullopt;
+        }
+        done += std::size_t(n);
     }
     return bytes;
 }

@@ -652,3 +652,30 @@ TEST_F(PackerTest, AFullDiskIsReportedWithThePath)
     EXPECT_TRUE(left.empty());
 }
 
+
+// A FIFO named as the program is refused at once, never waited on.
+TEST_F(PackerTest, AFifoIsRefusedWithoutWaiting)
+{
+    const fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"list", fifo.string()},
+        {"cat", fifo.string(), "x"},
+        {"verify", fifo.string()},
+        {"extract", fifo.string(), (m_dir / "out").string()},
+        {"resources", fifo.string()},
+        {"add", fifo.string(), "BIN", "5", fifo.string(), "-o", (m_dir / "o").string()},
+    };
+    for (const auto &args : commands) {
+        SCOPED_TRACE(args[0]);
+        // `timeout` ends a run that waits (exit 124) so the test reports it.
+        std::string command = "timeout 30 " + quoted(CORVALIN_PACK_PATH);
+        for (const std::string &arg : args)
+            command += " " + quoted(arg);
+        command += " >" + quoted((m_dir / "stdout").string()) + " 2>" + quoted((m_dir / "stderr").string());
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(readText(m_dir / "stderr").find("not a regular file"), std::string::npos) << readText(m_dir / "stderr");
+    }
+}
