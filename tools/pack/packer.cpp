@@ -4,12 +4,9 @@
 #include "archivekey.h"
 #include "contentarchive.h"
 #include "filemeta.h"
-#include "pkcipher.h"
 #include "resourceblock.h"
 #include "resourceblockwriter.h"
 #include "streamcodec.h"
-
-#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -765,69 +762,6 @@ int extractCommand(const std::string &program, const std::string &folder, bool o
     return status;
 }
 
-namespace {
-
-// Deciphers and inflates one entry through a fixed buffer, counting what it
-// gives: the same verdict as decoding it whole (a stream that ends early
-// passes, one that gives more than `size` bytes or is damaged fails), in
-// bounded memory. Empty on success, else the reason.
-std::string checkStream(std::span<const std::uint8_t> encoded, std::uint32_t size)
-{
-    if (size > encoded.size() * archive::kMaxDeflateExpansion + archive::kExpansionSlack)
-        return "the decoded size " + std::to_string(size) + " is more than " + std::to_string(encoded.size())
-               + " compressed bytes can hold";
-    z_stream zs{};
-    if (const int rc = inflateInit2(&zs, -MAX_WBITS); rc != Z_OK)
-        return "cannot start the decompressor: " + archive::zlibResultText(rc);
-    struct End {
-        z_stream &zs;
-        ~End() { inflateEnd(&zs); }
-    } end{zs};
-    archive::PkCipher cipher(archive::entryKey());
-    std::vector<std::uint8_t> input(archive::kInputBlockSize);
-    std::vector<std::uint8_t> output(kVerifyBufferBytes);
-    std::size_t consumed = 0;
-    std::uint64_t produced = 0;
-    for (;;) {
-        if (zs.avail_in == 0) {
-            const std::size_t chunk = std::min(input.size(), encoded.size() - consumed);
-            if (chunk == 0)
-                break; // all input used: a short stream leaves zeros, as the host reads it
-            std::memcpy(input.data(), encoded.data() + consumed, chunk);
-            cipher.decipher(input.data(), chunk);
-            consumed += chunk;
-            zs.next_in = input.data();
-            zs.avail_in = uInt(chunk);
-        }
-        zs.next_out = output.data();
-        zs.avail_out = uInt(output.size());
-        const int rc = inflate(&zs, Z_SYNC_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-            return "cannot decompress: " + archive::zlibResultText(rc);
-        produced += output.size() - zs.avail_out;
-        if (produced > size)
-            return "the stream holds more than " + std::to_string(size) + " bytes";
-        if (rc == Z_STREAM_END)
-            break;
-        if (rc == Z_BUF_ERROR && zs.avail_in != 0)
-            return "cannot decompress: " + archive::zlibResultText(rc);
-    }
-    // Output zlib still holds once the input is used up counts too.
-    for (;;) {
-        zs.next_out = output.data();
-        zs.avail_out = uInt(output.size());
-        const int rc = inflate(&zs, Z_SYNC_FLUSH);
-        produced += output.size() - zs.avail_out;
-        if (produced > size)
-            return "the stream holds more than " + std::to_string(size) + " bytes";
-        if (rc != Z_OK || zs.avail_out != 0)
-            break;
-    }
-    return {};
-}
-
-} // namespace
-
 int verifyCommand(const std::string &program, std::ostream &out, std::ostream &err)
 {
     OpenedProgram opened;
@@ -875,7 +809,9 @@ int verifyCommand(const std::string &program, std::ostream &out, std::ostream &e
     }
     for (std::uint32_t i = 0; i < opened.archive.entryCount(); ++i) {
         const auto entry = opened.archive.entry(i);
-        if (const std::string problem = checkStream(data->subspan(entry->offset, entry->storedSize), entry->size);
+        // The decoder cat and extract use, through a buffer reused for the whole entry.
+        if (const std::string problem = archive::checkStream(data->subspan(entry->offset, entry->storedSize),
+                                                             entry->size, archive::entryKey(), kVerifyBufferBytes);
             !problem.empty()) {
             err << kTool << "the entry " << entry->name << " is damaged: " << problem << "\n";
             return 1;

@@ -653,6 +653,52 @@ TEST_F(PackerTest, AFullDiskIsReportedWithThePath)
 }
 
 
+// verify passes exactly the entries cat can read, and fails with cat's reason.
+TEST_F(PackerTest, VerifyDecodesAsCatDoes)
+{
+    // Noise barely compresses, so half of its stream is still a plausible size.
+    std::vector<std::uint8_t> noise(100000);
+    std::uint32_t state = 99;
+    for (std::uint8_t &byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = std::uint8_t(state >> 24);
+    }
+    const auto encoded = lmf::archive::encodeStream(noise, lmf::archive::entryKey());
+    ASSERT_TRUE(encoded.ok());
+    const auto n = std::uint32_t(encoded->size());
+    const struct {
+        const char *name;
+        std::uint32_t stored, size;
+        int code;
+    } rows[] = {
+        {"a sound entry", n, 100000, 0},
+        {"a stream cut short", n / 2, 100000, 1},
+        {"nothing stored for five bytes", 0, 5, 1},
+        {"nothing stored for nothing", 0, 0, 0},
+        {"a stream longer than its size", n, 99999, 1},
+        {"a stream shorter than its size", n, 100001, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string program = (m_dir / "crafted").string();
+        // Entry 0 is the row's, its stored bytes alone; a sound entry 1 after
+        // it ends the data where the directory says, so only the decoder can object.
+        std::vector<std::uint8_t> data(encoded->begin(), encoded->begin() + row.stored);
+        data.insert(data.end(), encoded->begin(), encoded->end());
+        writeCraftedProgram(program, data, {0, row.stored}, {row.stored, n}, {row.size, 100000});
+        const Outcome verify = runInProcess({"verify", program});
+        const Outcome cat = runInProcess({"cat", program, "file0.txt"});
+        EXPECT_EQ(verify.code, row.code) << verify.err;
+        EXPECT_EQ(cat.code, row.code) << cat.err;
+        if (row.code != 0) {
+            // Both name the same reason: the text after "is damaged: ".
+            const std::string reason = cat.err.substr(cat.err.rfind(": ") + 2);
+            EXPECT_NE(verify.err.find(reason), std::string::npos) << verify.err << " / " << cat.err;
+            EXPECT_NE(cat.err.find("cannot decode entry"), std::string::npos) << cat.err;
+        }
+    }
+}
+
 // A FIFO named as the program is refused at once, never waited on.
 TEST_F(PackerTest, AFifoIsRefusedWithoutWaiting)
 {
