@@ -49,6 +49,60 @@ const char *kUsage =
     "  corvalin_pack add PROGRAM TYPE NAME FILE [-o OUTPUT_PROGRAM]\n"
     "  corvalin_pack --help | --version\n";
 
+// A name as the programs print it: control characters (C0, DEL and the C1
+// range, and bytes that are not UTF-8) as "\xNN", so a name can neither
+// forge a line nor send a terminal sequence; in messages (`maxBytes`) a long
+// name is cut, with its length told.
+std::string shown(const std::string &name, std::size_t maxBytes = std::string::npos)
+{
+    std::string text;
+    const auto escape = [&](unsigned char c) {
+        static const char digits[] = "0123456789abcdef";
+        text += "\\x";
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    };
+    std::size_t i = 0;
+    while (i < name.size() && text.size() < maxBytes) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f) {
+            escape(c);
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            text += char(c);
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence, kept whole when it is valid and no C1 control.
+        const std::size_t length = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+        bool valid = length > 0 && i + length <= name.size();
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(name[i + k]) & 0xc0) == 0x80;
+        if (valid && length == 2 && c == 0xc2 && static_cast<unsigned char>(name[i + 1]) < 0xa0)
+            valid = false;
+        if (!valid) {
+            escape(c);
+            ++i;
+            continue;
+        }
+        text.append(name, i, length);
+        i += length;
+    }
+    if (i < name.size())
+        text += "... (" + std::to_string(name.size()) + " bytes in all)";
+    return text;
+}
+
+// Names in messages are cut after this many bytes.
+constexpr std::size_t kShownNameBytes = 200;
+
+std::string named(const std::string &name)
+{
+    return shown(name, kShownNameBytes);
+}
+
 // Why a file could not be read whole, or the empty text.
 std::string g_readError;
 
@@ -110,7 +164,7 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path, std
 
 std::string readFailure(const std::string &what, const std::string &path)
 {
-    return "cannot read " + what + path + (g_readError.empty() ? std::string() : ": " + g_readError);
+    return "cannot read " + what + named(path) + (g_readError.empty() ? std::string() : ": " + g_readError);
 }
 
 struct SourceFile
@@ -135,14 +189,14 @@ bool collectFiles(const fs::path &folder, std::vector<SourceFile> &files, std::o
         std::replace(name.begin(), name.end(), '/', '\\');
         const std::uint64_t size = item.file_size(typeError);
         if (size > kMaxEntryBytes) {
-            err << kTool << "cannot pack " << item.path().string() << ": it holds " << size
+            err << kTool << "cannot pack " << named(item.path().string()) << ": it holds " << size
                 << " bytes; an archive entry holds at most " << kMaxEntryBytes << "\n";
             return false;
         }
         files.push_back({item.path(), std::move(name), size});
     }
     if (ec) {
-        err << kTool << "cannot read the folder " << folder.string() << ": " << ec.message() << "\n";
+        err << kTool << "cannot read the folder " << named(folder.string()) << ": " << ec.message() << "\n";
         return false;
     }
     std::sort(files.begin(), files.end(), [](const SourceFile &a, const SourceFile &b) { return a.name < b.name; });
@@ -321,23 +375,23 @@ bool openProgram(const std::string &program, OpenedProgram &opened, std::ostream
     if (!opened.block.open(program)) {
         switch (opened.block.error()) {
         case ResourceBlock::Error::NoBlock:
-            err << kTool << program << " holds no packaged application (it has no resource block)\n";
+            err << kTool << named(program) << " holds no packaged application (it has no resource block)\n";
             break;
         case ResourceBlock::Error::Damaged:
-            err << kTool << "the program file is damaged: " << opened.block.errorString() << "\n";
+            err << kTool << "the program file is damaged: " << shown(opened.block.errorString(), 4 * kShownNameBytes) << "\n";
             break;
         default:
-            err << kTool << opened.block.errorString() << "\n";
+            err << kTool << shown(opened.block.errorString(), 4 * kShownNameBytes) << "\n";
             break;
         }
         return false;
     }
     if (!opened.archive.open(opened.block)) {
         if (!opened.block.resource(ContentArchive::kResourceType, ContentArchive::kDirectoryResource))
-            err << kTool << program << " holds no packaged application (no archive resources)\n";
+            err << kTool << named(program) << " holds no packaged application (no archive resources)\n";
         else
-            err << kTool << "the packaged archive in " << program
-                << " is damaged: " << opened.archive.errorString() << "\n";
+            err << kTool << "the packaged archive in " << named(program)
+                << " is damaged: " << shown(opened.archive.errorString(), 4 * kShownNameBytes) << "\n";
         return false;
     }
     return true;
@@ -363,7 +417,7 @@ bool loadProgramImage(const std::string &path, const char *what, ProgramImage &i
     image.program = image.bytes;
     if (ResourceBlock::hasTrailer(image.bytes)) {
         if (!image.block.openBytes(image.bytes)) {
-            err << kTool << "the " << what << " " << path << " is damaged: " << image.block.errorString() << "\n";
+            err << kTool << "the " << what << " " << named(path) << " is damaged: " << shown(image.block.errorString(), 4 * kShownNameBytes) << "\n";
             return false;
         }
         image.program = image.program.first(image.block.programSize());
@@ -441,7 +495,7 @@ int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err
         return ContentArchive::namesMatch(file.name, start);
     });
     if (startFile == files.end()) {
-        err << kTool << "the start page " << options.startPage << " is not in " << options.sourceFolder << "\n";
+        err << kTool << "the start page " << named(options.startPage) << " is not in " << named(options.sourceFolder) << "\n";
         return 1;
     }
     // Entry 0 is the start page.
@@ -531,7 +585,7 @@ int listCommand(const std::string &program, std::ostream &out, std::ostream &err
         const auto entry = archive.entry(i);
         out << std::setw(6) << i << std::setw(12) << entry->size << std::setw(12) << entry->storedSize << "  "
             << attributeLetters(entry->attributes) << "  " << formatFileTime(entry->lastWriteTime) << "  "
-            << entry->name << "\n";
+            << shown(entry->name) << "\n";
     }
     return 0;
 }
@@ -543,12 +597,12 @@ int catCommand(const std::string &program, const std::string &name, std::ostream
         return 1;
     const int index = opened.archive.find(name);
     if (index < 0) {
-        err << kTool << "no entry named " << name << " in " << program << "\n";
+        err << kTool << "no entry named " << named(name) << " in " << named(program) << "\n";
         return 1;
     }
     auto data = opened.archive.decodeEntry(std::uint32_t(index));
     if (!data) {
-        err << kTool << "the entry " << name << " is damaged: " << data.error() << "\n";
+        err << kTool << "the entry " << named(name) << " is damaged: " << data.error() << "\n";
         return 1;
     }
     out.write(data->c_str(), std::streamsize(data->size()));
@@ -707,7 +761,7 @@ int extractCommand(const std::string &program, const std::string &folder, bool o
     // The folder the user named may itself be a link; nothing below it is followed.
     const Fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root.get() < 0) {
-        err << kTool << "cannot open the folder " << folder << ": " << std::strerror(errno) << "\n";
+        err << kTool << "cannot open the folder " << named(folder) << ": " << std::strerror(errno) << "\n";
         return 1;
     }
     const mode_t mask = currentUmask();
@@ -718,33 +772,33 @@ int extractCommand(const std::string &program, const std::string &folder, bool o
         const std::string path = extractionPath(folder, entry->name);
         const std::vector<std::string> parts = nameParts(entry->name);
         if (path.empty() || parts.empty()) {
-            err << kTool << "skipped " << entry->name << ": the name leads outside the folder\n";
+            err << kTool << "skipped " << named(entry->name) << ": the name leads outside the folder\n";
             status = 1;
             continue;
         }
         std::string error;
         const Fd entryFolder = openEntryFolder(root.get(), parts, error);
         if (entryFolder.get() < 0) {
-            err << kTool << "skipped " << entry->name << ": " << error << "\n";
+            err << kTool << "skipped " << named(entry->name) << ": " << error << "\n";
             status = 1;
             continue;
         }
         struct stat existing{};
         if (::fstatat(entryFolder.get(), parts.back().c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             if (!overwrite) {
-                err << kTool << "skipped " << entry->name << ": " << path << " exists (--overwrite replaces it)\n";
+                err << kTool << "skipped " << named(entry->name) << ": " << named(path) << " exists (--overwrite replaces it)\n";
                 status = 1;
                 continue;
             }
             if (S_ISDIR(existing.st_mode)) {
-                err << kTool << "skipped " << entry->name << ": " << path << " is a folder\n";
+                err << kTool << "skipped " << named(entry->name) << ": " << named(path) << " is a folder\n";
                 status = 1;
                 continue;
             }
         }
         auto data = opened.archive.decodeEntry(i);
         if (!data) {
-            err << kTool << "skipped " << entry->name << ": the entry is damaged: " << data.error() << "\n";
+            err << kTool << "skipped " << named(entry->name) << ": the entry is damaged: " << data.error() << "\n";
             status = 1;
             continue;
         }
@@ -752,13 +806,13 @@ int extractCommand(const std::string &program, const std::string &folder, bool o
         if (!writeEntryFile(entryFolder.get(), parts.back(), data->bytes(),
                             modeFromAttributes(entry->attributes, mask), unixFromFileTime(entry->lastWriteTime),
                             error)) {
-            err << kTool << "cannot write " << path << ": " << error << "\n";
+            err << kTool << "cannot write " << named(path) << ": " << error << "\n";
             status = 1;
             continue;
         }
         ++written;
     }
-    out << "extracted " << written << " of " << opened.archive.entryCount() << " files into " << folder << "\n";
+    out << "extracted " << written << " of " << opened.archive.entryCount() << " files into " << named(folder) << "\n";
     return status;
 }
 
@@ -768,12 +822,12 @@ int verifyCommand(const std::string &program, std::ostream &out, std::ostream &e
     if (!openProgram(program, opened, err))
         return 1;
     if (!opened.block.verifyStamp()) {
-        err << kTool << program << " has changed since it was packed (its integrity stamp does not match)\n";
+        err << kTool << named(program) << " has changed since it was packed (its integrity stamp does not match)\n";
         return 1;
     }
     const auto data = opened.block.resource(ContentArchive::kResourceType, ContentArchive::kDataResource);
     if (!data) {
-        err << kTool << program << " holds no archive data\n";
+        err << kTool << named(program) << " holds no archive data\n";
         return 1;
     }
     // Sizes and overlaps first: a damaged directory must not make the decoder
@@ -788,11 +842,11 @@ int verifyCommand(const std::string &program, std::ostream &out, std::ostream &e
         const auto entry = opened.archive.entry(i);
         const std::uint64_t end = std::uint64_t(entry->offset) + entry->storedSize;
         if (end > data->size()) {
-            err << kTool << "the entry " << entry->name << " is damaged: it lies outside the archive data\n";
+            err << kTool << "the entry " << named(entry->name) << " is damaged: it lies outside the archive data\n";
             return 1;
         }
         if (entry->size > std::uint64_t(entry->storedSize) * archive::kMaxDeflateExpansion + archive::kExpansionSlack) {
-            err << kTool << "the entry " << entry->name << " is damaged: " << entry->storedSize
+            err << kTool << "the entry " << named(entry->name) << " is damaged: " << entry->storedSize
                 << " stored bytes cannot hold " << entry->size << " bytes\n";
             return 1;
         }
@@ -802,8 +856,9 @@ int verifyCommand(const std::string &program, std::ostream &out, std::ostream &e
     std::sort(extents.begin(), extents.end(), [](const Extent &a, const Extent &b) { return a.begin < b.begin; });
     for (std::size_t k = 1; k < extents.size(); ++k) {
         if (extents[k].begin < extents[k - 1].end) {
-            err << kTool << "the archive is damaged: the entries " << opened.archive.entry(extents[k - 1].index)->name
-                << " and " << opened.archive.entry(extents[k].index)->name << " overlap\n";
+            err << kTool << "the archive is damaged: the entries "
+                << named(opened.archive.entry(extents[k - 1].index)->name)
+                << " and " << named(opened.archive.entry(extents[k].index)->name) << " overlap\n";
             return 1;
         }
     }
@@ -813,11 +868,11 @@ int verifyCommand(const std::string &program, std::ostream &out, std::ostream &e
         if (const std::string problem = archive::checkStream(data->subspan(entry->offset, entry->storedSize),
                                                              entry->size, archive::entryKey(), kVerifyBufferBytes);
             !problem.empty()) {
-            err << kTool << "the entry " << entry->name << " is damaged: " << problem << "\n";
+            err << kTool << "the entry " << named(entry->name) << " is damaged: " << problem << "\n";
             return 1;
         }
     }
-    out << program << ": stamp matches, " << opened.archive.entryCount() << " entries decode\n";
+    out << shown(program) << ": stamp matches, " << opened.archive.entryCount() << " entries decode\n";
     return 0;
 }
 
@@ -826,16 +881,16 @@ int resourcesCommand(const std::string &program, std::ostream &out, std::ostream
     ResourceBlock block;
     if (!block.open(program)) {
         if (block.error() == ResourceBlock::Error::NoBlock)
-            err << kTool << program << " has no resource block\n";
+            err << kTool << named(program) << " has no resource block\n";
         else
-            err << kTool << block.errorString() << "\n";
+            err << kTool << shown(block.errorString(), 4 * kShownNameBytes) << "\n";
         return 1;
     }
     out << "Program bytes: " << block.programSize() << "\n";
     out << "Resources: " << block.resources().size() << "\n";
     for (const archive::ResourceInfo &info : block.resources()) {
         out << std::left << std::setw(10) << info.type << std::right << " "
-            << std::left << std::setw(16) << (info.name.empty() ? std::to_string(info.id) : "\"" + info.name + "\"")
+            << std::left << std::setw(16) << (info.name.empty() ? std::to_string(info.id) : "\"" + shown(info.name) + "\"")
             << std::right << std::setw(12) << info.size << "\n";
     }
     out << "Stamp: " << (block.verifyStamp() ? "matches" : "does not match") << "\n";
@@ -937,7 +992,7 @@ int runPacker(const std::vector<std::string> &args, std::ostream &out, std::ostr
             } else if (arg == "--quiet" || arg == "-q") {
                 options.quiet = true;
             } else if (!arg.empty() && arg[0] == '-') {
-                return usage("unknown option " + arg);
+                return usage("unknown option " + named(arg));
             } else {
                 positional.push_back(arg);
             }
@@ -962,7 +1017,7 @@ int runPacker(const std::vector<std::string> &args, std::ostream &out, std::ostr
     if (command == "add" && (args.size() == 5 || (args.size() == 7 && (args[5] == "-o" || args[5] == "--output"))))
         return addResourceCommand(args[1], args[2], args[3], args[4], args.size() == 7 ? args[6] : std::string(), out,
                                   err);
-    return usage("unknown command or wrong arguments: " + command);
+    return usage("unknown command or wrong arguments: " + named(command));
 }
 
 } // namespace lmf::pack

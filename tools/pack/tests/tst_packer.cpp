@@ -652,7 +652,6 @@ TEST_F(PackerTest, AFullDiskIsReportedWithThePath)
     EXPECT_TRUE(left.empty());
 }
 
-
 // verify passes exactly the entries cat can read, and fails with cat's reason.
 TEST_F(PackerTest, VerifyDecodesAsCatDoes)
 {
@@ -724,4 +723,39 @@ TEST_F(PackerTest, AFifoIsRefusedWithoutWaiting)
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_NE(readText(m_dir / "stderr").find("not a regular file"), std::string::npos) << readText(m_dir / "stderr");
     }
+}
+
+// Names are printed with their control characters escaped, so a name can
+// neither forge a line nor reach the terminal as a sequence; long names in
+// messages are cut.
+TEST_F(PackerTest, PrintedNamesAreEscapedAndCut)
+{
+    const fs::path source = m_dir / "src";
+    writeText(source / "start.htm", "start");
+    writeText(source / "a\nEntries: 0", "forged");
+    writeText(source / "\x1b[31mred", "red");
+    writeText(source / "caf\xc3\xa9\xc2\x9b.txt", "c1");
+    const std::string program = (m_dir / "packed").string();
+    ASSERT_EQ(runInProcess({"pack", source.string(), "--start", "start.htm", "--host", m_host, "-o", program}).code, 0);
+
+    const Outcome list = runInProcess({"list", program});
+    ASSERT_EQ(list.code, 0) << list.err;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3 + 4) << list.out;
+    EXPECT_NE(list.out.find("a\\x0aEntries: 0"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\\x1b[31mred"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("caf\xc3\xa9\\xc2\\x9b.txt"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
+
+    const std::string target = (m_dir / "out").string();
+    ASSERT_EQ(runInProcess({"extract", program, target}).code, 0);
+    const Outcome again = runInProcess({"extract", program, target});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("skipped a\\x0aEntries: 0: "), std::string::npos) << again.err;
+    EXPECT_EQ(again.err.find('\x1b'), std::string::npos);
+
+    const std::string longName(100000, 'n');
+    const Outcome cat = runInProcess({"cat", program, longName});
+    EXPECT_EQ(cat.code, 1);
+    EXPECT_LT(cat.err.size(), 1000u);
+    EXPECT_NE(cat.err.find("... (100000 bytes in all)"), std::string::npos) << cat.err.substr(0, 300);
 }
