@@ -82,13 +82,14 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
         }
     }
 
+    const QList<int> positions = recordPositions(lines);
     {
         QStringList ids;
         for (int i = 0; i < lines.size(); ++i) {
             const QString &line = lines.at(i);
-            if (line.isEmpty() || line.startsWith(QLatin1Char('!')) || i == 2)
+            if (line.isEmpty() || line.startsWith(QLatin1Char('!')) || positions.at(i) == 2)
                 continue;
-            const QString named = positionName(i);
+            const QString named = positionName(positions.at(i));
             ids.append(legacyId(named.isEmpty() ? line.section(QLatin1Char(','), 0, 0) : named));
         }
         advanceUserFrameCount(ids);
@@ -106,13 +107,14 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
     };
 
     int frameNumber = 0;
+    IdRegister ids;
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.isEmpty() || line.startsWith(QLatin1Char('!')))
             continue;
         try {
             QStringList f = line.split(QLatin1Char(','));
-            if (const QString named = positionName(i); !named.isEmpty())
+            if (const QString named = positionName(positions.at(i)); !named.isEmpty())
                 f[0] = named;
 
             auto notANumber = [&](int field, const QString &what) {
@@ -129,7 +131,7 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
             // Positions are 16-bit twips in the file.
             auto twips = [&](int field) { return wholeNumber(f.at(field), -32768, 32767); };
 
-            if (i == 2) {
+            if (positions.at(i) == 2) {
                 if (f.size() < kPageFields)
                     return stop(i, QStringLiteral("the page record has %1 fields; it needs %2")
                                                 .arg(f.size())
@@ -170,13 +172,18 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
             QString image = f.at(15);
             if (image == tokens::legacyNoImage || image == tokens::legacyInvisibleImage)
                 image.clear();
-            else if (!image.isEmpty())
-                image = imagePath(projectFolder, decodeProjectText(image));
+            else if (!image.isEmpty()) {
+                image = decodeProjectText(image);
+                if (const std::optional<QString> problem = imageNameProblem(image))
+                    return stop(i, *problem);
+                image = imagePath(projectFolder, image);
+            }
 
             const QString id = f.at(0).isEmpty() ? m_state.nextUserFrameId() : legacyId(f.at(0));
             if (isUnsafeFrameId(id))
-                return stop(i, QStringLiteral("the frame id \"%1\" holds a NUL character")
-                                            .arg(id));
+                return stop(i, QStringLiteral("the frame id \"%1\" holds a NUL character").arg(shownText(id)));
+            if (const QString clash = ids.add(id, i); !clash.isEmpty())
+                return stop(i, clash);
 
             const std::optional<QString> textColour = colour(2);
             if (!textColour)

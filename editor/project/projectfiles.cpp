@@ -374,12 +374,13 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
     const QString projectFolder = gf::folderOfPath(path);
     TemplateDocument model(m_document, m_state, m_programFolder);
 
+    const QList<int> positions = recordPositions(lines);
     {
         QStringList ids;
         for (int i = 0; i < lines.size(); ++i) {
             if (!isRecordLine(lines.at(i)))
                 continue;
-            const QString named = positionName(i);
+            const QString named = positionName(positions.at(i));
             ids.append(recordId(named.isEmpty() ? lines.at(i).section(QLatin1Char(','), 0, 0) : named));
         }
         advanceUserFrameCount(ids);
@@ -396,6 +397,7 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
         return stopped(path, position, reason);
     };
 
+    IdRegister ids;
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         try {
@@ -405,7 +407,7 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
                         decodeOutsideWindows1252(line).toLower().remove(QStringLiteral("!buttons:"));
                     if (!isSafeLibraryName(library))
                         return stop(i, QStringLiteral("the button library name \"%1\" is not a folder name")
-                                                    .arg(library));
+                                                    .arg(shownText(library)));
                     m_state.buttonLibrary = libraryFolderName(m_programFolder, library);
                     batch.flush();
                     if (!m_dryRun)
@@ -419,7 +421,7 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
                 return stop(i, QStringLiteral("the record has %1 fields; a record has %2")
                                             .arg(f.size())
                                             .arg(int(FieldCount)));
-            if (const QString named = positionName(i); !named.isEmpty())
+            if (const QString named = positionName(positions.at(i)); !named.isEmpty())
                 f[FId] = named;
 
             if (f.at(FId) == elementIds::bodyId) {
@@ -437,15 +439,20 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
                 }
             }
 
-            if (!f.at(FBackgroundImage).isEmpty())
-                f[FBackgroundImage] = imagePath(projectFolder, decodeProjectText(f.at(FBackgroundImage)));
+            if (!f.at(FBackgroundImage).isEmpty()) {
+                const QString image = decodeProjectText(f.at(FBackgroundImage));
+                if (const std::optional<QString> problem = imageNameProblem(image))
+                    return stop(i, *problem);
+                f[FBackgroundImage] = imagePath(projectFolder, image);
+            }
 
             QString id = recordId(f.at(FId));
             if (id == kFrameIdPrefix)
                 id = m_state.nextUserFrameId();
             if (isUnsafeFrameId(id))
-                return stop(i, QStringLiteral("the frame id \"%1\" holds a NUL character")
-                                            .arg(id));
+                return stop(i, QStringLiteral("the frame id \"%1\" holds a NUL character").arg(shownText(id)));
+            if (const QString clash = ids.add(id, i); !clash.isEmpty())
+                return stop(i, clash);
             const QString fontFamily = decodeProjectText(f.at(FFontFamily));
 
             const double zIndex = leadingValue(f.at(FZIndex));

@@ -147,6 +147,73 @@ TEST_F(ProjectFilesTest, RecordsAreNamedByTheirPosition)
     EXPECT_EQ(frameIds(), QStringList({"frame#Main_Heading_Text", "frame#General_Text", "frame#Sub_Heading_Text"}));
 }
 
+// Blank lines between the records name nothing: every later record keeps its
+// name, and the page saved from such a file is the page saved without them.
+TEST_F(ProjectFilesTest, BlankLinesBetweenRecordsShiftNoNames)
+{
+    const QString defaultProject = QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr");
+    if (!QFileInfo::exists(defaultProject))
+        GTEST_SKIP() << "no default project in this tree";
+    ASSERT_TRUE(files.loadProjectFile(defaultProject).ok());
+    const QStringList ids = frameIds();
+    ASSERT_TRUE(files.saveProjectFile(path("plain.tpr")));
+
+    QStringList lines = savedLines(path("plain.tpr"));
+    lines.insert(11, QString());
+    lines.insert(5, QString());
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    clear();
+    ASSERT_TRUE(files.loadProjectFile(writeLines("blank.tpr", lines)).ok());
+    EXPECT_EQ(frameIds(), ids);
+    ASSERT_TRUE(files.saveProjectFile(path("again.tpr")));
+    EXPECT_EQ(bytes(path("again.tpr")), bytes(path("plain.tpr")));
+}
+
+// What the readers refuse, each with its line and a message that shows the
+// offending text whole (no NUL cutting it short) or cut when it is long.
+TEST_F(ProjectFilesTest, RefusedRecordsAreNamedClearly)
+{
+    // Long, yet within the longest line a file may hold.
+    const QString longName(60000, QLatin1Char('n'));
+    // The page and the standard frames fill positions 2 to 27 (lines 3 to 28).
+    const QStringList base = standardRecords(25);
+    const struct {
+        const char *name;
+        QStringList records;
+        int line;
+        QString says;
+    } rows[] = {
+        {"a frame id used twice", base + QStringList{record(QStringLiteral("frame#viewer"))}, 29,
+         "the frame id \"frame#viewer\" is already used by line "},
+        {"two user frames of one id",
+         base + QStringList{record(QStringLiteral("Extra Frame")), record(QStringLiteral("frame#Extra_Frame"))}, 30,
+         "is already used by line 29"},
+        {"an image name with a line feed",
+         base + QStringList{record(QStringLiteral("frame#Big"), {{15, encodeProjectText("x_images\\nl\nname.gif")}})}, 29,
+         "the image name \"x_images\\nl\\x0aname.gif\" holds a control character"},
+        {"an image name with a TAB", base + QStringList{record(QStringLiteral("frame#Big"), {{15, "a%09b.gif"}})}, 29,
+         "a\\x09b.gif"},
+        {"an image name with a CR", base + QStringList{record(QStringLiteral("frame#Big"), {{15, "a%13b.gif"}})}, 29,
+         "a\\x0db.gif"},
+        {"a NUL in an id", base + QStringList{record(QStringLiteral("frame#a") + QChar(0) + "tail")}, 29,
+         "the frame id \"frame#a\\x00tail\" holds a NUL character"},
+        {"a very long id used twice",
+         base + QStringList{record(QStringLiteral("frame#") + longName), record(QStringLiteral("frame#") + longName)},
+         30, "... (60006 characters in all)\" is already used by line 29"},
+    };
+    for (const auto &row : rows) {
+        clear();
+        const QString file = writeLines("refused.tpr", currentProject(row.records));
+        const ProjectReadResult result = files.loadProjectFile(file);
+        EXPECT_FALSE(result.ok()) << row.name;
+        EXPECT_EQ(result.line, row.line) << row.name << ": " << result.message();
+        EXPECT_TRUE(result.message().contains(row.says)) << row.name << ": " << result.message();
+        EXPECT_LT(result.message().size(), 1000) << row.name;
+        EXPECT_TRUE(frameIds().isEmpty()) << row.name;
+    }
+}
+
 TEST_F(ProjectFilesTest, UserFrameIdsNeverCollideWithLoadedOnes)
 {
     QStringList records = standardRecords(25);
