@@ -120,7 +120,16 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
             auto notANumber = [&](int field, const QString &what) {
                 return stop(i, QStringLiteral("field %1 (%2) \"%3\" is not a number")
                                             .arg(field)
-                                            .arg(what, f.at(field)));
+                                            .arg(what, shownText(f.at(field))));
+            };
+            // Twips are 16-bit numbers: a number outside them is named as such.
+            auto badTwips = [&](int field, const QString &what) {
+                if (!number(f.at(field)))
+                    return notANumber(field, what);
+                return stop(i, QStringLiteral("field %1 (%2) \"%3\" is outside the twips a file holds, "
+                                              "-32768 to 32767")
+                                            .arg(field)
+                                            .arg(what, shownText(f.at(field))));
             };
             auto colour = [&](int field) -> std::optional<QString> {
                 const std::optional<qint64> value = wholeNumber(f.at(field), INT32_MIN, INT32_MAX);
@@ -149,7 +158,7 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
                     m_document.element(elementIds::bodyId).setStyle(QStringLiteral("backgroundColor"), background);
                 const std::optional<qint64> width = twips(11);
                 if (!width)
-                    return notANumber(11, QStringLiteral("page width"));
+                    return badTwips(11, QStringLiteral("page width"));
                 if (const std::optional<int> item =
                         pageSizeItemForWidth(gf::twipsToPixels(int(*width), m_twipsAcross))) {
                     batch.flush();
@@ -193,16 +202,16 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
                 return notANumber(3, QStringLiteral("font size"));
             const std::optional<qint64> left = twips(8);
             if (!left)
-                return notANumber(8, QStringLiteral("left"));
+                return badTwips(8, QStringLiteral("left"));
             const std::optional<qint64> top = twips(9);
             if (!top)
-                return notANumber(9, QStringLiteral("top"));
+                return badTwips(9, QStringLiteral("top"));
             const std::optional<qint64> height = twips(10);
             if (!height)
-                return notANumber(10, QStringLiteral("height"));
+                return badTwips(10, QStringLiteral("height"));
             const std::optional<qint64> width = twips(11);
             if (!width)
-                return notANumber(11, QStringLiteral("width"));
+                return badTwips(11, QStringLiteral("width"));
             const double borderWidth = leadingValue(f.at(12));
             // A frame without a border ignores its border colour, whatever it holds.
             const std::optional<QString> borderColour =

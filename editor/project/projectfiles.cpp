@@ -61,6 +61,9 @@ const QStringList recordStyleNames = {
     QStringLiteral("visibility"),     QStringLiteral("padding"),        QStringLiteral("zindex"),
 };
 
+// The UTF-8 byte order mark EF BB BF as Windows-1252 reads it.
+const QString kUtf8MarkAsWindows1252 = QStringLiteral("\u00ef\u00bb\u00bf");
+
 ProjectReadResult stopped(const QString &path, int position, const QString &reason)
 {
     return ProjectReadResult{path, position + 1, reason};
@@ -226,9 +229,18 @@ ProjectReadResult ProjectFiles::readProjectText(const QString &path, QString &te
                                      + QStringLiteral("Description:The file holds %1 bytes; a project file holds at most %2")
                                            .arg(info.size())
                                            .arg(kMaxFileBytes)};
-    const gf::TextFileRead file = gf::readTextFile(path, gf::TextEncoding::Windows1252, kMaxFileBytes);
+    gf::TextFileRead file = gf::readTextFile(path, gf::TextEncoding::Windows1252, kMaxFileBytes);
     if (!file.ok())
         return ProjectReadResult{path, 0, file.error};
+    // A file saved by an editor that marks UTF-8 with a byte order mark is
+    // read as UTF-8, without the mark.
+    if (file.text.startsWith(kUtf8MarkAsWindows1252)) {
+        file = gf::readTextFile(path, gf::TextEncoding::Utf8, kMaxFileBytes);
+        if (!file.ok())
+            return ProjectReadResult{path, 0, file.error};
+        if (file.text.startsWith(QChar(0xfeff)))
+            file.text.remove(0, 1);
+    }
     text = file.text;
     return ProjectReadResult{path, 0, QString()};
 }
@@ -302,8 +314,8 @@ ProjectReadResult ProjectFiles::checkProjectBytes(const QByteArray &bytes, const
 {
     if (bytes.size() > kMaxFileBytes)
         return ProjectReadResult{path, 0, QStringLiteral("the file holds more than %1 bytes").arg(kMaxFileBytes)};
-    // The same line ends as readTextFile gives.
-    QString content = fromWindows1252(bytes);
+    // The same text and line ends as readProjectText gives.
+    QString content = bytes.startsWith("\xef\xbb\xbf") ? QString::fromUtf8(bytes.mid(3)) : fromWindows1252(bytes);
     content.replace(crlf, QStringLiteral("\n"));
     content.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     content.replace(QLatin1Char('\n'), crlf);

@@ -195,7 +195,7 @@ TEST_F(LegacyFormatTest, StoppingRules)
     }
 }
 
-TEST_F(LegacyFormatTest, NamesAreShownWholeAndNeverUsedTwice)
+TEST_F(LegacyFormatTest, StopMessagesSayWhatIsWrong)
 {
     QStringList order;
     for (int n = 0; n <= 30; ++n)
@@ -206,6 +206,9 @@ TEST_F(LegacyFormatTest, NamesAreShownWholeAndNeverUsedTwice)
         QStringList lines;
         QString says;
     } rows[] = {
+        {"twips one beyond 16 bits", legacyFile({legacyPage(), legacyRecord({{8, "32768"}})}),
+         "field 8 (left) \"32768\" is outside the twips a file holds, -32768 to 32767"},
+        {"twips not a number", legacyFile({legacyPage(), legacyRecord({{8, "1cm"}})}), "field 8 (left) \"1cm\" is not a number"},
         {"a NUL in a name", legacyFile(QStringList{legacyPage()} + standardLegacyRecords(25) << legacyRecord({{0, QStringLiteral("a") + QChar(0) + "b"}}), zorder),
          "the frame id \"frame#a\\x00b\" holds a NUL character"},
         {"a name used twice",

@@ -214,6 +214,25 @@ TEST_F(ProjectFilesTest, RefusedRecordsAreNamedClearly)
     }
 }
 
+// A file that an editor marked as UTF-8 with a byte order mark is read.
+TEST_F(ProjectFilesTest, AByteOrderMarkIsRead)
+{
+    QStringList records = standardRecords(2);
+    records[1] = record(QStringLiteral("frame#Main_Heading_Text"), {{1, encodeProjectText(QStringLiteral("Gill Sans é"))}});
+    QByteArray text = "\xef\xbb\xbf";
+    for (const QString &line : currentProject(records))
+        text += line.toUtf8() + "\r\n";
+    QFile out(path("marked.tpr"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    clear();
+    const ProjectReadResult marked = files.loadProjectFile(path("marked.tpr"));
+    ASSERT_TRUE(marked.ok()) << marked.message();
+    EXPECT_EQ(frameIds(), QStringList({"frame#Main_Heading_Text", "frame#General_Text"}));
+    EXPECT_EQ(style("frame#Main_Heading_Text", "fontFamily").remove(u'"'), QStringLiteral("Gill Sans é"));
+}
+
 TEST_F(ProjectFilesTest, UserFrameIdsNeverCollideWithLoadedOnes)
 {
     QStringList records = standardRecords(25);
