@@ -77,7 +77,7 @@ QString ProjectReadResult::message() const
         return QString();
     if (line <= 0)
         return reason;
-    return QStringLiteral("Error reading project file:") + path + crlf + QStringLiteral("Line ")
+    return QStringLiteral("Error reading project file: ") + path + crlf + QStringLiteral("Line ")
            + QString::number(line) + QStringLiteral(": ") + reason;
 }
 
@@ -245,10 +245,45 @@ ProjectReadResult ProjectFiles::readProjectText(const QString &path, QString &te
     return ProjectReadResult{path, 0, QString()};
 }
 
+namespace {
+
+// A file without the current header is read as the older generation; one
+// that has neither its z-order line nor a line with the fields of a record
+// is some other file (a text, an image) given a project's name.
+bool looksLikeAProject(const QString &text, const QString &header)
+{
+    if (text.contains(header))
+        return true;
+    constexpr int kFewestRecordCommas = 14; // the older page record's 15 fields
+    bool recordLike = false;
+    bool binary = false;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf(crlf, start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (line.left(7).compare(QLatin1String("!zorder"), Qt::CaseInsensitive) == 0)
+            return true;
+        for (const QChar c : line)
+            binary = binary || (c.unicode() < 0x20 && c != QLatin1Char('\t'));
+        recordLike = recordLike || line.count(QLatin1Char(',')) >= kFewestRecordCommas;
+        start = end + 2;
+    }
+    return recordLike && !binary;
+}
+
+} // namespace
+
 ProjectReadResult ProjectFiles::checkText(const QString &text, const QString &path)
 {
     if (text.isEmpty())
         return ProjectReadResult{path, 1, QStringLiteral("the file is empty")};
+    if (!looksLikeAProject(text, header))
+        return ProjectReadResult{path, 0,
+                                 QStringLiteral("Error reading project file: ") + path + crlf
+                                     + QStringLiteral("It is not a project file: it has no \"") + header
+                                     + QStringLiteral("\" line, no \"!zorder:\" line of an older project and no "
+                                                      "frame records")};
     // Every line, also the last, ends with CR LF here.
     int line = 0;
     int records = 0;

@@ -214,6 +214,33 @@ TEST_F(ProjectFilesTest, RefusedRecordsAreNamedClearly)
     }
 }
 
+// A text or an image given a project's name is said to be no project.
+TEST_F(ProjectFilesTest, OtherFilesAreNoProjects)
+{
+    QDir().mkpath(work.path());
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } others[] = {
+        {"a text", "Dear reader,\r\nthis is a letter, not a project.\r\n"},
+        {"a GIF", QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01,\x00;", 28)},
+    };
+    for (const auto &other : others) {
+        const QString file = path("other.tpr");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(other.bytes);
+        out.close();
+        clear();
+        const ProjectReadResult result = files.loadProjectFile(file);
+        EXPECT_FALSE(result.ok()) << other.name;
+        EXPECT_EQ(result.message(), "Error reading project file: " + file
+                                        + "\r\nIt is not a project file: it has no \"!Lumaform Template Editor 1.1\" "
+                                          "line, no \"!zorder:\" line of an older project and no frame records")
+            << other.name;
+    }
+}
+
 // A file that an editor marked as UTF-8 with a byte order mark is read.
 TEST_F(ProjectFilesTest, AByteOrderMarkIsRead)
 {
@@ -358,7 +385,7 @@ TEST_F(ProjectFilesTest, DamagedRecordsStopReading)
         const ProjectReadResult result = files.loadProjectFile(file);
         EXPECT_FALSE(result.ok()) << row.name;
         EXPECT_EQ(result.line, row.position + 1) << row.name;
-        EXPECT_TRUE(result.message().startsWith("Error reading project file:" + file + "\r\nLine "
+        EXPECT_TRUE(result.message().startsWith("Error reading project file: " + file + "\r\nLine "
                                                 + QString::number(row.position + 1) + ": "))
             << result.message();
         // The whole file is checked before the page is touched.
