@@ -72,6 +72,8 @@ public:
     std::span<const std::uint8_t> next()
     {
         const std::size_t chunk = std::min(kInputBlockSize, m_encoded.size() - m_consumed);
+        if (chunk == 0)
+            return {}; // an empty stream may have no address at all
         std::memcpy(m_block.data(), m_encoded.data() + m_consumed, chunk);
         m_cipher.decipher(m_block.data(), chunk);
         m_consumed += chunk;
