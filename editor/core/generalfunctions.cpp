@@ -528,6 +528,13 @@ void setWriteFaultsForTesting(const WriteFaultsForTesting &faults)
     g_failNewFiles = faults.failNewFiles;
 }
 
+QString linkedFolderMessage(const QString &folder)
+{
+    return errorDescription(QStringLiteral("Error creating file:"), folder,
+                            QStringLiteral("The folder is a symbolic link; links in folders the editor fills are "
+                                           "not followed"));
+}
+
 QString replaceFileContents(const QString &path, const QByteArray &bytes, LinkRule links)
 {
     ReplacingWriter writer;
@@ -598,6 +605,12 @@ CopyOutcome copyFile(lmf::dialogs::DialogService &dialogs, const ConsoleSink &co
     QString folder = folderOfPath(target);
     if (folder.size() > 1)
         folder.chop(1);
+    // Copies go into folders the editor fills (a project's images, a
+    // package's Images); a link planted there would lead them elsewhere.
+    if (!folder.isEmpty() && QFileInfo(folder).isSymLink()) {
+        dialogs.showMessage(linkedFolderMessage(folder));
+        return CopyOutcome::Failed;
+    }
     if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
         std::error_code ec;
         std::filesystem::create_directory(std::filesystem::path(folder.toStdU16String()), ec);

@@ -116,6 +116,10 @@ TextFileRead readTextFile(const QString &path, TextEncoding encoding = TextEncod
 // link planted there.
 enum class LinkRule { FollowNamedLink, RefuseLink };
 
+// "Error creating file:" + folder + "\r\n" + "Description:" + why a folder
+// the program makes or fills is not written into: it is a link.
+QString linkedFolderMessage(const QString &folder);
+
 // Replaces the content of `path` with `bytes`, or leaves the old file exactly
 // as it was. Every step is checked: each write, the flush to disk, the close
 // and the rename. The bytes go to a new file beside the target that is renamed
@@ -170,7 +174,8 @@ bool copyFileAsking(lmf::dialogs::DialogService &dialogs, const ConsoleSink &con
 // an answer that keeps the old file), or failed (reported as above).
 enum class CopyOutcome { Copied, Skipped, Failed };
 // copyFileAsking with the outcome told apart. The target is written with
-// LinkRule::RefuseLink.
+// LinkRule::RefuseLink, and a target whose folder is a link fails with
+// linkedFolderMessage.
 CopyOutcome copyFile(lmf::dialogs::DialogService &dialogs, const ConsoleSink &console, const QString &source,
                      const QString &target);
 

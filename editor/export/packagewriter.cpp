@@ -32,6 +32,14 @@ bool PackageWriter::write(const QString &folder, const QString &name, const QStr
     m_notImages.clear();
     m_writtenFiles = 0;
     m_packageFolder = QDir(folder).filePath(name);
+    // The folder the user chose may be a link; the folders the export makes
+    // or fills inside it are never followed when they are links.
+    for (const QString &inside : {m_packageFolder, QDir(m_packageFolder).filePath(QStringLiteral("Images"))}) {
+        if (QFileInfo(inside).isSymLink()) {
+            m_dialogs.showMessage(generalFunctions::linkedFolderMessage(inside));
+            return false;
+        }
+    }
     try {
         writeFiles(m_packageFolder, name, buttonLibrary, readDocument);
         if (!m_notImages.isEmpty())

@@ -82,13 +82,14 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
         }
     }
 
+    const QList<int> positions = recordPositions(lines);
     {
         QStringList ids;
         for (int i = 0; i < lines.size(); ++i) {
             const QString &line = lines.at(i);
-            if (line.isEmpty() || line.startsWith(QLatin1Char('!')) || i == 2)
+            if (line.isEmpty() || line.startsWith(QLatin1Char('!')) || positions.at(i) == 2)
                 continue;
-            const QString named = positionName(i);
+            const QString named = positionName(positions.at(i));
             ids.append(legacyId(named.isEmpty() ? line.section(QLatin1Char(','), 0, 0) : named));
         }
         advanceUserFrameCount(ids);
@@ -106,19 +107,29 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
     };
 
     int frameNumber = 0;
+    IdRegister ids;
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.isEmpty() || line.startsWith(QLatin1Char('!')))
             continue;
         try {
             QStringList f = line.split(QLatin1Char(','));
-            if (const QString named = positionName(i); !named.isEmpty())
+            if (const QString named = positionName(positions.at(i)); !named.isEmpty())
                 f[0] = named;
 
             auto notANumber = [&](int field, const QString &what) {
                 return stop(i, QStringLiteral("field %1 (%2) \"%3\" is not a number")
                                             .arg(field)
-                                            .arg(what, f.at(field)));
+                                            .arg(what, shownText(f.at(field))));
+            };
+            // Twips are 16-bit numbers: a number outside them is named as such.
+            auto badTwips = [&](int field, const QString &what) {
+                if (!number(f.at(field)))
+                    return notANumber(field, what);
+                return stop(i, QStringLiteral("field %1 (%2) \"%3\" is outside the twips a file holds, "
+                                              "-32768 to 32767")
+                                            .arg(field)
+                                            .arg(what, shownText(f.at(field))));
             };
             auto colour = [&](int field) -> std::optional<QString> {
                 const std::optional<qint64> value = wholeNumber(f.at(field), INT32_MIN, INT32_MAX);
@@ -129,7 +140,7 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
             // Positions are 16-bit twips in the file.
             auto twips = [&](int field) { return wholeNumber(f.at(field), -32768, 32767); };
 
-            if (i == 2) {
+            if (positions.at(i) == 2) {
                 if (f.size() < kPageFields)
                     return stop(i, QStringLiteral("the page record has %1 fields; it needs %2")
                                                 .arg(f.size())
@@ -147,7 +158,7 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
                     m_document.element(elementIds::bodyId).setStyle(QStringLiteral("backgroundColor"), background);
                 const std::optional<qint64> width = twips(11);
                 if (!width)
-                    return notANumber(11, QStringLiteral("page width"));
+                    return badTwips(11, QStringLiteral("page width"));
                 if (const std::optional<int> item =
                         pageSizeItemForWidth(gf::twipsToPixels(int(*width), m_twipsAcross))) {
                     batch.flush();
@@ -170,13 +181,18 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
             QString image = f.at(15);
             if (image == tokens::legacyNoImage || image == tokens::legacyInvisibleImage)
                 image.clear();
-            else if (!image.isEmpty())
-                image = imagePath(projectFolder, decodeProjectText(image));
+            else if (!image.isEmpty()) {
+                image = decodeProjectText(image);
+                if (const std::optional<QString> problem = imageNameProblem(image))
+                    return stop(i, *problem);
+                image = imagePath(projectFolder, image);
+            }
 
             const QString id = f.at(0).isEmpty() ? m_state.nextUserFrameId() : legacyId(f.at(0));
             if (isUnsafeFrameId(id))
-                return stop(i, QStringLiteral("the frame id \"%1\" holds a NUL character")
-                                            .arg(id));
+                return stop(i, QStringLiteral("the frame id \"%1\" holds a NUL character").arg(shownText(id)));
+            if (const QString clash = ids.add(id, i); !clash.isEmpty())
+                return stop(i, clash);
 
             const std::optional<QString> textColour = colour(2);
             if (!textColour)
@@ -186,16 +202,16 @@ ProjectReadResult ProjectFiles::readLegacyFormat(const QStringList &fileLines, c
                 return notANumber(3, QStringLiteral("font size"));
             const std::optional<qint64> left = twips(8);
             if (!left)
-                return notANumber(8, QStringLiteral("left"));
+                return badTwips(8, QStringLiteral("left"));
             const std::optional<qint64> top = twips(9);
             if (!top)
-                return notANumber(9, QStringLiteral("top"));
+                return badTwips(9, QStringLiteral("top"));
             const std::optional<qint64> height = twips(10);
             if (!height)
-                return notANumber(10, QStringLiteral("height"));
+                return badTwips(10, QStringLiteral("height"));
             const std::optional<qint64> width = twips(11);
             if (!width)
-                return notANumber(11, QStringLiteral("width"));
+                return badTwips(11, QStringLiteral("width"));
             const double borderWidth = leadingValue(f.at(12));
             // A frame without a border ignores its border colour, whatever it holds.
             const std::optional<QString> borderColour =

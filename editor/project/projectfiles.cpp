@@ -61,6 +61,9 @@ const QStringList recordStyleNames = {
     QStringLiteral("visibility"),     QStringLiteral("padding"),        QStringLiteral("zindex"),
 };
 
+// The UTF-8 byte order mark EF BB BF as Windows-1252 reads it.
+const QString kUtf8MarkAsWindows1252 = QStringLiteral("\u00ef\u00bb\u00bf");
+
 ProjectReadResult stopped(const QString &path, int position, const QString &reason)
 {
     return ProjectReadResult{path, position + 1, reason};
@@ -74,7 +77,7 @@ QString ProjectReadResult::message() const
         return QString();
     if (line <= 0)
         return reason;
-    return QStringLiteral("Error reading project file:") + path + crlf + QStringLiteral("Line ")
+    return QStringLiteral("Error reading project file: ") + path + crlf + QStringLiteral("Line ")
            + QString::number(line) + QStringLiteral(": ") + reason;
 }
 
@@ -114,6 +117,11 @@ bool ProjectFiles::saveProjectFile(const QString &path)
     const QString folder = gf::folderOfPath(path);
     const QString base = gf::baseName(path);
     const QString imagesFolder = folder + base + QStringLiteral("_images");
+    // The images folder is the editor's to fill; a link there is not followed.
+    if (QFileInfo(imagesFolder).isSymLink()) {
+        m_host.dialogs().showMessage(gf::linkedFolderMessage(imagesFolder));
+        return false;
+    }
     // Made on every save, also when no frame has an image.
     if (!QFileInfo(imagesFolder).isDir())
         QDir().mkdir(imagesFolder);
@@ -221,17 +229,61 @@ ProjectReadResult ProjectFiles::readProjectText(const QString &path, QString &te
                                      + QStringLiteral("Description:The file holds %1 bytes; a project file holds at most %2")
                                            .arg(info.size())
                                            .arg(kMaxFileBytes)};
-    const gf::TextFileRead file = gf::readTextFile(path, gf::TextEncoding::Windows1252, kMaxFileBytes);
+    gf::TextFileRead file = gf::readTextFile(path, gf::TextEncoding::Windows1252, kMaxFileBytes);
     if (!file.ok())
         return ProjectReadResult{path, 0, file.error};
+    // A file saved by an editor that marks UTF-8 with a byte order mark is
+    // read as UTF-8, without the mark.
+    if (file.text.startsWith(kUtf8MarkAsWindows1252)) {
+        file = gf::readTextFile(path, gf::TextEncoding::Utf8, kMaxFileBytes);
+        if (!file.ok())
+            return ProjectReadResult{path, 0, file.error};
+        if (file.text.startsWith(QChar(0xfeff)))
+            file.text.remove(0, 1);
+    }
     text = file.text;
     return ProjectReadResult{path, 0, QString()};
 }
+
+namespace {
+
+// A file without the current header is read as the older generation; one
+// that has neither its z-order line nor a line with the fields of a record
+// is some other file (a text, an image) given a project's name.
+bool looksLikeAProject(const QString &text, const QString &header)
+{
+    if (text.contains(header))
+        return true;
+    constexpr int kFewestRecordCommas = 14; // the older page record's 15 fields
+    bool recordLike = false;
+    bool binary = false;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf(crlf, start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (line.left(7).compare(QLatin1String("!zorder"), Qt::CaseInsensitive) == 0)
+            return true;
+        for (const QChar c : line)
+            binary = binary || (c.unicode() < 0x20 && c != QLatin1Char('\t'));
+        recordLike = recordLike || line.count(QLatin1Char(',')) >= kFewestRecordCommas;
+        start = end + 2;
+    }
+    return recordLike && !binary;
+}
+
+} // namespace
 
 ProjectReadResult ProjectFiles::checkText(const QString &text, const QString &path)
 {
     if (text.isEmpty())
         return ProjectReadResult{path, 1, QStringLiteral("the file is empty")};
+    if (!looksLikeAProject(text, header))
+        return ProjectReadResult{path, 0,
+                                 QStringLiteral("Error reading project file: ") + path + crlf
+                                     + QStringLiteral("It is not a project file: it has no \"") + header
+                                     + QStringLiteral("\" line, no \"!zorder:\" line of an older project and no "
+                                                      "frame records")};
     // Every line, also the last, ends with CR LF here.
     int line = 0;
     int records = 0;
@@ -297,8 +349,8 @@ ProjectReadResult ProjectFiles::checkProjectBytes(const QByteArray &bytes, const
 {
     if (bytes.size() > kMaxFileBytes)
         return ProjectReadResult{path, 0, QStringLiteral("the file holds more than %1 bytes").arg(kMaxFileBytes)};
-    // The same line ends as readTextFile gives.
-    QString content = fromWindows1252(bytes);
+    // The same text and line ends as readProjectText gives.
+    QString content = bytes.startsWith("\xef\xbb\xbf") ? QString::fromUtf8(bytes.mid(3)) : fromWindows1252(bytes);
     content.replace(crlf, QStringLiteral("\n"));
     content.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     content.replace(QLatin1Char('\n'), crlf);
@@ -369,12 +421,13 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
     const QString projectFolder = gf::folderOfPath(path);
     TemplateDocument model(m_document, m_state, m_programFolder);
 
+    const QList<int> positions = recordPositions(lines);
     {
         QStringList ids;
         for (int i = 0; i < lines.size(); ++i) {
             if (!isRecordLine(lines.at(i)))
                 continue;
-            const QString named = positionName(i);
+            const QString named = positionName(positions.at(i));
             ids.append(recordId(named.isEmpty() ? lines.at(i).section(QLatin1Char(','), 0, 0) : named));
         }
         advanceUserFrameCount(ids);
@@ -391,6 +444,7 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
         return stopped(path, position, reason);
     };
 
+    IdRegister ids;
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         try {
@@ -400,7 +454,7 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
                         decodeOutsideWindows1252(line).toLower().remove(QStringLiteral("!buttons:"));
                     if (!isSafeLibraryName(library))
                         return stop(i, QStringLiteral("the button library name \"%1\" is not a folder name")
-                                                    .arg(library));
+                                                    .arg(shownText(library)));
                     m_state.buttonLibrary = libraryFolderName(m_programFolder, library);
                     batch.flush();
                     if (!m_dryRun)
@@ -414,7 +468,7 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
                 return stop(i, QStringLiteral("the record has %1 fields; a record has %2")
                                             .arg(f.size())
                                             .arg(int(FieldCount)));
-            if (const QString named = positionName(i); !named.isEmpty())
+            if (const QString named = positionName(positions.at(i)); !named.isEmpty())
                 f[FId] = named;
 
             if (f.at(FId) == elementIds::bodyId) {
@@ -432,15 +486,20 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
                 }
             }
 
-            if (!f.at(FBackgroundImage).isEmpty())
-                f[FBackgroundImage] = imagePath(projectFolder, decodeProjectText(f.at(FBackgroundImage)));
+            if (!f.at(FBackgroundImage).isEmpty()) {
+                const QString image = decodeProjectText(f.at(FBackgroundImage));
+                if (const std::optional<QString> problem = imageNameProblem(image))
+                    return stop(i, *problem);
+                f[FBackgroundImage] = imagePath(projectFolder, image);
+            }
 
             QString id = recordId(f.at(FId));
             if (id == kFrameIdPrefix)
                 id = m_state.nextUserFrameId();
             if (isUnsafeFrameId(id))
-                return stop(i, QStringLiteral("the frame id \"%1\" holds a NUL character")
-                                            .arg(id));
+                return stop(i, QStringLiteral("the frame id \"%1\" holds a NUL character").arg(shownText(id)));
+            if (const QString clash = ids.add(id, i); !clash.isEmpty())
+                return stop(i, clash);
             const QString fontFamily = decodeProjectText(f.at(FFontFamily));
 
             const double zIndex = leadingValue(f.at(FZIndex));

@@ -19,6 +19,53 @@ QString positionName(int position)
     return QString();
 }
 
+QList<int> recordPositions(const QStringList &lines)
+{
+    QList<int> positions;
+    positions.reserve(lines.size());
+    int position = 0;
+    for (const QString &line : lines)
+        positions.append(line.isEmpty() ? -1 : position++);
+    return positions;
+}
+
+QString shownText(const QString &text, qsizetype maxChars)
+{
+    QString shown;
+    const QStringView head = QStringView(text).left(maxChars);
+    shown.reserve(head.size() + 16);
+    for (const QChar c : head) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    if (text.size() > maxChars)
+        shown += QStringLiteral("... (%1 characters in all)").arg(text.size());
+    return shown;
+}
+
+std::optional<QString> imageNameProblem(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("the image name \"%1\" holds a control character (TAB, CR, LF or another); "
+                                  "image names cannot hold one")
+                .arg(shownText(name));
+    }
+    return std::nullopt;
+}
+
+QString IdRegister::add(const QString &id, int position)
+{
+    const QString key = id.toCaseFolded();
+    const auto found = m_positions.constFind(key);
+    if (found != m_positions.constEnd())
+        return QStringLiteral("the frame id \"%1\" is already used by line %2").arg(shownText(id)).arg(found.value() + 1);
+    m_positions.insert(key, position);
+    return QString();
+}
+
 QString attributeText(const QString &value)
 {
     return htmlStrings::attributeValue(htmlStrings::cssValue(value));

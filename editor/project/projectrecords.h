@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +18,32 @@ namespace lmf::editor::projectRecords {
 // all lines): 2 is the page ("bodyId"), 3 to 27 the standard frames in
 // catalogue order. Other positions give the empty text.
 QString positionName(int position);
+
+// The positions of the lines of a file for positionName: blank lines count
+// for nothing, so a blank line slipped in between records does not shift the
+// names of the records after it. -1 for a blank line.
+QList<int> recordPositions(const QStringList &lines);
+
+// A text from a file as a message shows it: control characters (NUL, TAB,
+// CR, LF, ...) as "\xNN" escapes, so the message is neither cut nor split,
+// and a long text cut after `maxChars` characters with its length told.
+QString shownText(const QString &text, qsizetype maxChars = 120);
+
+// Why an image name from a file cannot be kept, or nothing: a TAB, CR, LF or
+// other control character, which the page cannot hold in an image address.
+std::optional<QString> imageNameProblem(const QString &name);
+
+// The ids a reader has given so far; a second frame with an id already in
+// the page (letter case ignored, as the page looks ids up) is refused.
+class IdRegister
+{
+public:
+    // Empty when `id` is new (and records it for `position`), else the message.
+    QString add(const QString &id, int position);
+
+private:
+    QHash<QString, int> m_positions;
+};
 
 // A style value made safe inside the frame markup's single-quoted style
 // attribute: sound CSS as it is, anything else as a CSS string

@@ -100,13 +100,15 @@ bool ResourceBlock::open(const std::string &programPath)
     close();
     m_error.clear();
     m_errorKind = Error::None;
-    const int fd = ::open(programPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: opening a FIFO must not wait for a writer; its type is
+    // refused just below.
+    const int fd = ::open(programPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(Error::CannotRead, "cannot open " + programPath + ": " + std::strerror(errno));
     struct stat info{};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return fail(Error::CannotRead, programPath + " is not a regular file");
+        return fail(Error::CannotRead, programPath + " is not a regular file (a folder, device, FIFO or socket)");
     }
     if (info.st_size < off_t(kTrailerSize)) {
         ::close(fd);

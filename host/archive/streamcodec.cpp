@@ -72,6 +72,8 @@ public:
     std::span<const std::uint8_t> next()
     {
         const std::size_t chunk = std::min(kInputBlockSize, m_encoded.size() - m_consumed);
+        if (chunk == 0)
+            return {}; // an empty stream may have no address at all
         std::memcpy(m_block.data(), m_encoded.data() + m_consumed, chunk);
         m_cipher.decipher(m_block.data(), chunk);
         m_consumed += chunk;
@@ -161,22 +163,59 @@ private:
     std::thread m_thread;   // last: starts once everything above exists
 };
 
-// Inflates the blocks straight into the result buffer.
-template <typename Blocks>
-Result<EntryData> inflateBlocks(Blocks &blocks, std::uint32_t size)
+// Where inflate writes: the whole result buffer at once, or one small buffer
+// over and over when only the verdict is wanted. Both give inflate the same
+// room in total, so a stream passes or fails the same way through either.
+class WholeBuffer
 {
-    using R = Result<EntryData>;
-    EntryData out = EntryData::zeroed(size);
-    if (out.isNull())
-        return R::failure("out of memory for " + std::to_string(size) + " bytes");
+public:
+    explicit WholeBuffer(EntryData &out) : m_out(out) {}
+    std::span<std::uint8_t> room(std::uint64_t remaining)
+    {
+        return {m_out.data() + (m_out.size() - remaining), std::size_t(remaining)};
+    }
 
+private:
+    EntryData &m_out;
+};
+
+class ReusedBuffer
+{
+public:
+    explicit ReusedBuffer(std::size_t size) : m_buffer(size) {}
+    std::span<std::uint8_t> room(std::uint64_t remaining)
+    {
+        return {m_buffer.data(), std::size_t(std::min<std::uint64_t>(remaining, m_buffer.size()))};
+    }
+
+private:
+    std::vector<std::uint8_t> m_buffer;
+};
+
+// Inflates the blocks into `size` bytes of room that `sink` hands out; empty
+// on success, else the reason.
+template <typename Blocks, typename Sink>
+std::string inflateBlocks(Blocks &blocks, std::uint32_t size, Sink &sink)
+{
     Inflater inflater;
     if (inflater.initResult() != Z_OK)
-        return R::failure("cannot start the decompressor: " + zlibResultText(inflater.initResult()));
+        return "cannot start the decompressor: " + zlibResultText(inflater.initResult());
     z_stream &zs = inflater.stream();
-    zs.next_out = out.data();
-    zs.avail_out = size;
-    const auto tooLong = [&] { return R::failure("the stream holds more than " + std::to_string(size) + " bytes"); };
+    std::uint64_t remaining = size; // room not yet handed to zlib
+    const auto full = [&] { return remaining == 0 && zs.avail_out == 0; };
+    const auto refill = [&] {
+        if (zs.avail_out == 0 && remaining > 0) {
+            const std::span<std::uint8_t> room = sink.room(remaining);
+            zs.next_out = room.data();
+            zs.avail_out = static_cast<uInt>(room.size());
+            remaining -= room.size();
+        }
+    };
+    const std::string tooLong = "the stream holds more than " + std::to_string(size) + " bytes";
+    std::uint8_t none = 0; // zlib wants an output address even for no room
+    zs.next_out = &none;
+    zs.avail_out = 0;
+    refill();
 
     for (;;) {
         if (zs.avail_in == 0) {
@@ -184,30 +223,52 @@ Result<EntryData> inflateBlocks(Blocks &blocks, std::uint32_t size)
             if (!block.empty()) {
                 zs.next_in = const_cast<Bytef *>(block.data());
                 zs.avail_in = static_cast<uInt>(block.size());
-            } else if (zs.avail_out == 0) {
-                // All input is used and the buffer is full; zlib may still
-                // hold output, and a stream longer than the buffer must not
+            } else if (full()) {
+                // All input is used and the room is full; zlib may still
+                // hold output, and a stream longer than the room must not
                 // pass as a complete one.
                 std::array<std::uint8_t, 64> probe;
                 zs.next_out = probe.data();
                 zs.avail_out = static_cast<uInt>(probe.size());
                 inflate(&zs, Z_SYNC_FLUSH);
                 if (zs.avail_out != probe.size())
-                    return tooLong();
+                    return tooLong;
                 break;
             }
         }
+        refill();
         const int rc = inflate(&zs, Z_SYNC_FLUSH);
-        if (rc == Z_BUF_ERROR && zs.avail_out == 0)
-            return tooLong();
+        if (rc == Z_BUF_ERROR && full())
+            return tooLong;
         if (rc != Z_OK && rc != Z_STREAM_END)
-            return R::failure("cannot decompress: " + zlibResultText(rc));
+            return "cannot decompress: " + zlibResultText(rc);
         if (rc == Z_STREAM_END)
             break;
     }
+    return {};
+}
+
+template <typename Blocks>
+Result<EntryData> inflateBlocks(Blocks &blocks, std::uint32_t size)
+{
+    using R = Result<EntryData>;
+    EntryData out = EntryData::zeroed(size);
+    if (out.isNull())
+        return R::failure("out of memory for " + std::to_string(size) + " bytes");
+    WholeBuffer sink(out);
+    if (std::string problem = inflateBlocks(blocks, size, sink); !problem.empty())
+        return R::failure(std::move(problem));
     // A stream that ended early leaves zeros; the two bytes after the file
     // are zero from the allocation.
     return out;
+}
+
+std::string tooLargeForStored(std::size_t stored, std::uint32_t size)
+{
+    if (size > stored * kMaxDeflateExpansion + kExpansionSlack)
+        return "the decoded size " + std::to_string(size) + " is more than " + std::to_string(stored)
+               + " compressed bytes can hold";
+    return {};
 }
 
 } // namespace
@@ -221,9 +282,8 @@ Result<EntryData> decodeStream(std::span<const std::uint8_t> encoded, std::uint3
                                DecodeThreads threads)
 {
     using R = Result<EntryData>;
-    if (size > encoded.size() * kMaxDeflateExpansion + kExpansionSlack)
-        return R::failure("the decoded size " + std::to_string(size) + " is more than " + std::to_string(encoded.size())
-                          + " compressed bytes can hold");
+    if (std::string problem = tooLargeForStored(encoded.size(), size); !problem.empty())
+        return R::failure(std::move(problem));
     const bool pipelined =
         threads == DecodeThreads::Two || (threads == DecodeThreads::Auto && encoded.size() >= kPipelineMinStored);
     if (pipelined) {
@@ -232,6 +292,16 @@ Result<EntryData> decodeStream(std::span<const std::uint8_t> encoded, std::uint3
     }
     SerialBlocks blocks(encoded, key);
     return inflateBlocks(blocks, size);
+}
+
+std::string checkStream(std::span<const std::uint8_t> encoded, std::uint32_t size, const ArchiveKey &key,
+                        std::size_t bufferBytes)
+{
+    if (std::string problem = tooLargeForStored(encoded.size(), size); !problem.empty())
+        return problem;
+    SerialBlocks blocks(encoded, key);
+    ReusedBuffer sink(std::max<std::size_t>(bufferBytes, 1));
+    return inflateBlocks(blocks, size, sink);
 }
 
 Result<std::vector<std::uint8_t>> encodeStream(std::span<const std::uint8_t> plain, const ArchiveKey &key)

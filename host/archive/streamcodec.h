@@ -41,6 +41,12 @@ enum class DecodeThreads { Auto, One, Two };
 Result<EntryData> decodeStream(std::span<const std::uint8_t> encoded, std::uint32_t size, const ArchiveKey &key,
                                DecodeThreads threads);
 
+// The verdict decodeStream gives, reached through a buffer of `bufferBytes`
+// used over and over instead of the whole result: empty when the stream
+// decodes, else the same reason decodeStream fails with.
+std::string checkStream(std::span<const std::uint8_t> encoded, std::uint32_t size, const ArchiveKey &key,
+                        std::size_t bufferBytes);
+
 // The packer's side: raw deflate at the best level, then the stream cipher.
 Result<std::vector<std::uint8_t>> encodeStream(std::span<const std::uint8_t> plain, const ArchiveKey &key);
 

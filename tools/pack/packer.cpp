@@ -4,24 +4,23 @@
 #include "archivekey.h"
 #include "contentarchive.h"
 #include "filemeta.h"
-#include "pkcipher.h"
 #include "resourceblock.h"
 #include "resourceblockwriter.h"
 #include "streamcodec.h"
-
-#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -50,17 +49,82 @@ const char *kUsage =
     "  corvalin_pack add PROGRAM TYPE NAME FILE [-o OUTPUT_PROGRAM]\n"
     "  corvalin_pack --help | --version\n";
 
+// A name as the programs print it: control characters (C0, DEL and the C1
+// range, and bytes that are not UTF-8) as "\xNN", so a name can neither
+// forge a line nor send a terminal sequence; in messages (`maxBytes`) a long
+// name is cut, with its length told.
+std::string shown(const std::string &name, std::size_t maxBytes = std::string::npos)
+{
+    std::string text;
+    const auto escape = [&](unsigned char c) {
+        static const char digits[] = "0123456789abcdef";
+        text += "\\x";
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    };
+    std::size_t i = 0;
+    while (i < name.size() && text.size() < maxBytes) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f) {
+            escape(c);
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            text += char(c);
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence, kept whole when it is valid and no C1 control.
+        const std::size_t length = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+        bool valid = length > 0 && i + length <= name.size();
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(name[i + k]) & 0xc0) == 0x80;
+        if (valid && length == 2 && c == 0xc2 && static_cast<unsigned char>(name[i + 1]) < 0xa0)
+            valid = false;
+        if (!valid) {
+            escape(c);
+            ++i;
+            continue;
+        }
+        text.append(name, i, length);
+        i += length;
+    }
+    if (i < name.size())
+        text += "... (" + std::to_string(name.size()) + " bytes in all)";
+    return text;
+}
+
+// Names in messages are cut after this many bytes.
+constexpr std::size_t kShownNameBytes = 200;
+
+std::string named(const std::string &name)
+{
+    return shown(name, kShownNameBytes);
+}
+
 // Why a file could not be read whole, or the empty text.
 std::string g_readError;
 
-// Reads a regular file whole. Its type and size come from stat first: a
-// folder, device or FIFO is refused by name (a folder's size would read as
-// 2^63), and so is a file beyond `maxBytes`, before anything is read.
+// Reads a regular file whole. The file is opened without waiting (a FIFO
+// would block an ordinary open until a writer came) and its type and size
+// come from fstat of what was opened: a folder, device or FIFO is refused by
+// name (a folder's size would read as 2^63), and so is a file beyond
+// `maxBytes`, before anything is read.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path, std::uint64_t maxBytes = kMaxFileBytes)
 {
     g_readError.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        g_readError = errno == EISDIR ? "it is a folder, not a file" : std::strerror(errno);
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat info{};
-    if (::stat(path.c_str(), &info) != 0) {
+    if (::fstat(fd, &info) != 0) {
         g_readError = std::strerror(errno);
         return std::nullopt;
     }
@@ -77,11 +141,6 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path, std
                       + " are read";
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        g_readError = std::strerror(errno);
-        return std::nullopt;
-    }
     std::vector<std::uint8_t> bytes;
     try {
         bytes.resize(static_cast<std::size_t>(info.st_size));
@@ -89,16 +148,23 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path &path, std
         g_readError = "not enough memory for " + std::to_string(info.st_size) + " bytes";
         return std::nullopt;
     }
-    if (!in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(bytes.size()))) {
-        g_readError = "it could not be read whole";
-        return std::nullopt;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            g_readError = n < 0 ? std::strerror(errno) : "it could not be read whole";
+            return std::nullopt;
+        }
+        done += std::size_t(n);
     }
     return bytes;
 }
 
 std::string readFailure(const std::string &what, const std::string &path)
 {
-    return "cannot read " + what + path + (g_readError.empty() ? std::string() : ": " + g_readError);
+    return "cannot read " + what + named(path) + (g_readError.empty() ? std::string() : ": " + g_readError);
 }
 
 struct SourceFile
@@ -123,14 +189,14 @@ bool collectFiles(const fs::path &folder, std::vector<SourceFile> &files, std::o
         std::replace(name.begin(), name.end(), '/', '\\');
         const std::uint64_t size = item.file_size(typeError);
         if (size > kMaxEntryBytes) {
-            err << kTool << "cannot pack " << item.path().string() << ": it holds " << size
+            err << kTool << "cannot pack " << named(item.path().string()) << ": it holds " << size
                 << " bytes; an archive entry holds at most " << kMaxEntryBytes << "\n";
             return false;
         }
         files.push_back({item.path(), std::move(name), size});
     }
     if (ec) {
-        err << kTool << "cannot read the folder " << folder.string() << ": " << ec.message() << "\n";
+        err << kTool << "cannot read the folder " << named(folder.string()) << ": " << ec.message() << "\n";
         return false;
     }
     std::sort(files.begin(), files.end(), [](const SourceFile &a, const SourceFile &b) { return a.name < b.name; });
@@ -174,39 +240,115 @@ private:
     int m_lastPercent = 0;
 };
 
-// The output is written beside its final name and renamed at the end, so a
-// failure never leaves half a program behind.
+// A stream buffer that writes to a file descriptor and remembers the first
+// error, so a full disk is reported with its reason.
+class FdBuffer : public std::streambuf
+{
+public:
+    explicit FdBuffer(int fd) : m_fd(fd) { setp(m_buffer.data(), m_buffer.data() + m_buffer.size()); }
+    int error() const { return m_error; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    bool drain()
+    {
+        const char *data = pbase();
+        std::size_t left = std::size_t(pptr() - pbase());
+        while (left > 0 && m_error == 0) {
+            const ssize_t n = ::write(m_fd, data, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_error = n < 0 ? errno : EIO;
+                break;
+            }
+            data += n;
+            left -= std::size_t(n);
+        }
+        setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+        return m_error == 0;
+    }
+
+    int m_fd;
+    int m_error = 0;
+    std::array<char, 1 << 16> m_buffer{};
+};
+
+// The output is written to a new file made exclusively beside its final name
+// (a random name, never one a link could be planted at) and renamed over it
+// once complete, so a failure never leaves half a program behind and no
+// existing file or link is written through.
 class PartialFile
 {
 public:
-    explicit PartialFile(fs::path target) : m_target(std::move(target)), m_partial(m_target.string() + ".partial") {}
+    explicit PartialFile(fs::path target) : m_target(std::move(target)) {}
     ~PartialFile()
     {
-        if (!m_committed) {
-            m_stream.close();
-            std::error_code ec;
-            fs::remove(m_partial, ec);
-        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed && !m_partial.empty())
+            ::unlink(m_partial.c_str());
     }
-    bool open()
+    PartialFile(const PartialFile &) = delete;
+    PartialFile &operator=(const PartialFile &) = delete;
+
+    // Empty on success, else why the new file could not be made.
+    std::string open()
     {
-        m_stream.open(m_partial, std::ios::binary | std::ios::trunc);
-        return bool(m_stream);
+        const fs::path folder = m_target.has_parent_path() ? m_target.parent_path() : fs::path(".");
+        const std::string name = m_target.filename().string();
+        if (name.empty() || name == "." || name == "..")
+            return m_target.string() + " names a folder, not a file";
+        std::string pattern = (folder / ("." + name.substr(0, 200) + ".XXXXXX")).string();
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return "cannot create a new file in " + folder.string() + ": " + std::strerror(errno);
+        m_fd = fd;
+        m_partial = pattern;
+        m_buffer = std::make_unique<FdBuffer>(fd);
+        m_stream = std::make_unique<std::ostream>(m_buffer.get());
+        return {};
     }
-    std::ofstream &stream() { return m_stream; }
-    const fs::path &partialPath() const { return m_partial; }
+    std::ostream &stream() { return *m_stream; }
+    // The message for a writer that stopped: the file and the system's reason
+    // when the disk refused the bytes.
+    std::string failure(const std::string &writerError) const
+    {
+        if (m_buffer && m_buffer->error() != 0)
+            return "cannot write " + m_target.string() + ": " + std::strerror(m_buffer->error());
+        return writerError + " (" + m_target.string() + ")";
+    }
     bool commit(mode_t mode, std::string &error)
     {
-        m_stream.close();
-        if (m_stream.fail()) {
-            error = "cannot write " + m_partial.string();
+        m_stream->flush();
+        if (m_buffer->error() != 0 || !*m_stream) {
+            error = "cannot write " + m_target.string() + ": "
+                    + (m_buffer->error() ? std::strerror(m_buffer->error()) : "the write failed");
             return false;
         }
-        ::chmod(m_partial.c_str(), mode);
-        std::error_code ec;
-        fs::rename(m_partial, m_target, ec);
-        if (ec) {
-            error = "cannot rename " + m_partial.string() + ": " + ec.message();
+        if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0) {
+            error = "cannot write " + m_target.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        const int fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0) {
+            error = "cannot write " + m_target.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        if (::rename(m_partial.c_str(), m_target.c_str()) != 0) {
+            error = "cannot replace " + m_target.string() + ": " + std::strerror(errno);
             return false;
         }
         m_committed = true;
@@ -216,7 +358,9 @@ public:
 private:
     fs::path m_target;
     fs::path m_partial;
-    std::ofstream m_stream;
+    int m_fd = -1;
+    std::unique_ptr<FdBuffer> m_buffer;
+    std::unique_ptr<std::ostream> m_stream;
     bool m_committed = false;
 };
 
@@ -231,23 +375,23 @@ bool openProgram(const std::string &program, OpenedProgram &opened, std::ostream
     if (!opened.block.open(program)) {
         switch (opened.block.error()) {
         case ResourceBlock::Error::NoBlock:
-            err << kTool << program << " holds no packaged application (it has no resource block)\n";
+            err << kTool << named(program) << " holds no packaged application (it has no resource block)\n";
             break;
         case ResourceBlock::Error::Damaged:
-            err << kTool << "the program file is damaged: " << opened.block.errorString() << "\n";
+            err << kTool << "the program file is damaged: " << shown(opened.block.errorString(), 4 * kShownNameBytes) << "\n";
             break;
         default:
-            err << kTool << opened.block.errorString() << "\n";
+            err << kTool << shown(opened.block.errorString(), 4 * kShownNameBytes) << "\n";
             break;
         }
         return false;
     }
     if (!opened.archive.open(opened.block)) {
         if (!opened.block.resource(ContentArchive::kResourceType, ContentArchive::kDirectoryResource))
-            err << kTool << program << " holds no packaged application (no archive resources)\n";
+            err << kTool << named(program) << " holds no packaged application (no archive resources)\n";
         else
-            err << kTool << "the packaged archive in " << program
-                << " is damaged: " << opened.archive.errorString() << "\n";
+            err << kTool << "the packaged archive in " << named(program)
+                << " is damaged: " << shown(opened.archive.errorString(), 4 * kShownNameBytes) << "\n";
         return false;
     }
     return true;
@@ -273,7 +417,7 @@ bool loadProgramImage(const std::string &path, const char *what, ProgramImage &i
     image.program = image.bytes;
     if (ResourceBlock::hasTrailer(image.bytes)) {
         if (!image.block.openBytes(image.bytes)) {
-            err << kTool << "the " << what << " " << path << " is damaged: " << image.block.errorString() << "\n";
+            err << kTool << "the " << what << " " << named(path) << " is damaged: " << shown(image.block.errorString(), 4 * kShownNameBytes) << "\n";
             return false;
         }
         image.program = image.program.first(image.block.programSize());
@@ -351,7 +495,7 @@ int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err
         return ContentArchive::namesMatch(file.name, start);
     });
     if (startFile == files.end()) {
-        err << kTool << "the start page " << options.startPage << " is not in " << options.sourceFolder << "\n";
+        err << kTool << "the start page " << named(options.startPage) << " is not in " << named(options.sourceFolder) << "\n";
         return 1;
     }
     // Entry 0 is the start page.
@@ -364,8 +508,8 @@ int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err
         return 1;
 
     PartialFile output(options.outputProgram);
-    if (!output.open()) {
-        err << kTool << "cannot create " << output.partialPath().string() << ": " << std::strerror(errno) << "\n";
+    if (const std::string problem = output.open(); !problem.empty()) {
+        err << kTool << problem << "\n";
         return 1;
     }
     ResourceBlockWriter writer(output.stream());
@@ -407,7 +551,7 @@ int packCommand(const PackOptions &options, std::ostream &out, std::ostream &err
     }
     writer.addResource(std::string(ContentArchive::kResourceType), ContentArchive::kDirectoryResource, *directory);
     if (!writer.finish()) {
-        err << kTool << writer.errorString() << " (" << output.partialPath().string() << ")\n";
+        err << kTool << output.failure(writer.errorString()) << "\n";
         return 1;
     }
     std::string error;
@@ -441,7 +585,7 @@ int listCommand(const std::string &program, std::ostream &out, std::ostream &err
         const auto entry = archive.entry(i);
         out << std::setw(6) << i << std::setw(12) << entry->size << std::setw(12) << entry->storedSize << "  "
             << attributeLetters(entry->attributes) << "  " << formatFileTime(entry->lastWriteTime) << "  "
-            << entry->name << "\n";
+            << shown(entry->name) << "\n";
     }
     return 0;
 }
@@ -453,12 +597,12 @@ int catCommand(const std::string &program, const std::string &name, std::ostream
         return 1;
     const int index = opened.archive.find(name);
     if (index < 0) {
-        err << kTool << "no entry named " << name << " in " << program << "\n";
+        err << kTool << "no entry named " << named(name) << " in " << named(program) << "\n";
         return 1;
     }
     auto data = opened.archive.decodeEntry(std::uint32_t(index));
     if (!data) {
-        err << kTool << "the entry " << name << " is damaged: " << data.error() << "\n";
+        err << kTool << "the entry " << named(name) << " is damaged: " << data.error() << "\n";
         return 1;
     }
     out.write(data->c_str(), std::streamsize(data->size()));
@@ -617,7 +761,7 @@ int extractCommand(const std::string &program, const std::string &folder, bool o
     // The folder the user named may itself be a link; nothing below it is followed.
     const Fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root.get() < 0) {
-        err << kTool << "cannot open the folder " << folder << ": " << std::strerror(errno) << "\n";
+        err << kTool << "cannot open the folder " << named(folder) << ": " << std::strerror(errno) << "\n";
         return 1;
     }
     const mode_t mask = currentUmask();
@@ -628,33 +772,33 @@ int extractCommand(const std::string &program, const std::string &folder, bool o
         const std::string path = extractionPath(folder, entry->name);
         const std::vector<std::string> parts = nameParts(entry->name);
         if (path.empty() || parts.empty()) {
-            err << kTool << "skipped " << entry->name << ": the name leads outside the folder\n";
+            err << kTool << "skipped " << named(entry->name) << ": the name leads outside the folder\n";
             status = 1;
             continue;
         }
         std::string error;
         const Fd entryFolder = openEntryFolder(root.get(), parts, error);
         if (entryFolder.get() < 0) {
-            err << kTool << "skipped " << entry->name << ": " << error << "\n";
+            err << kTool << "skipped " << named(entry->name) << ": " << error << "\n";
             status = 1;
             continue;
         }
         struct stat existing{};
         if (::fstatat(entryFolder.get(), parts.back().c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             if (!overwrite) {
-                err << kTool << "skipped " << entry->name << ": " << path << " exists (--overwrite replaces it)\n";
+                err << kTool << "skipped " << named(entry->name) << ": " << named(path) << " exists (--overwrite replaces it)\n";
                 status = 1;
                 continue;
             }
             if (S_ISDIR(existing.st_mode)) {
-                err << kTool << "skipped " << entry->name << ": " << path << " is a folder\n";
+                err << kTool << "skipped " << named(entry->name) << ": " << named(path) << " is a folder\n";
                 status = 1;
                 continue;
             }
         }
         auto data = opened.archive.decodeEntry(i);
         if (!data) {
-            err << kTool << "skipped " << entry->name << ": the entry is damaged: " << data.error() << "\n";
+            err << kTool << "skipped " << named(entry->name) << ": the entry is damaged: " << data.error() << "\n";
             status = 1;
             continue;
         }
@@ -662,78 +806,15 @@ int extractCommand(const std::string &program, const std::string &folder, bool o
         if (!writeEntryFile(entryFolder.get(), parts.back(), data->bytes(),
                             modeFromAttributes(entry->attributes, mask), unixFromFileTime(entry->lastWriteTime),
                             error)) {
-            err << kTool << "cannot write " << path << ": " << error << "\n";
+            err << kTool << "cannot write " << named(path) << ": " << error << "\n";
             status = 1;
             continue;
         }
         ++written;
     }
-    out << "extracted " << written << " of " << opened.archive.entryCount() << " files into " << folder << "\n";
+    out << "extracted " << written << " of " << opened.archive.entryCount() << " files into " << named(folder) << "\n";
     return status;
 }
-
-namespace {
-
-// Deciphers and inflates one entry through a fixed buffer, counting what it
-// gives: the same verdict as decoding it whole (a stream that ends early
-// passes, one that gives more than `size` bytes or is damaged fails), in
-// bounded memory. Empty on success, else the reason.
-std::string checkStream(std::span<const std::uint8_t> encoded, std::uint32_t size)
-{
-    if (size > encoded.size() * archive::kMaxDeflateExpansion + archive::kExpansionSlack)
-        return "the decoded size " + std::to_string(size) + " is more than " + std::to_string(encoded.size())
-               + " compressed bytes can hold";
-    z_stream zs{};
-    if (const int rc = inflateInit2(&zs, -MAX_WBITS); rc != Z_OK)
-        return "cannot start the decompressor: " + archive::zlibResultText(rc);
-    struct End {
-        z_stream &zs;
-        ~End() { inflateEnd(&zs); }
-    } end{zs};
-    archive::PkCipher cipher(archive::entryKey());
-    std::vector<std::uint8_t> input(archive::kInputBlockSize);
-    std::vector<std::uint8_t> output(kVerifyBufferBytes);
-    std::size_t consumed = 0;
-    std::uint64_t produced = 0;
-    for (;;) {
-        if (zs.avail_in == 0) {
-            const std::size_t chunk = std::min(input.size(), encoded.size() - consumed);
-            if (chunk == 0)
-                break; // all input used: a short stream leaves zeros, as the host reads it
-            std::memcpy(input.data(), encoded.data() + consumed, chunk);
-            cipher.decipher(input.data(), chunk);
-            consumed += chunk;
-            zs.next_in = input.data();
-            zs.avail_in = uInt(chunk);
-        }
-        zs.next_out = output.data();
-        zs.avail_out = uInt(output.size());
-        const int rc = inflate(&zs, Z_SYNC_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-            return "cannot decompress: " + archive::zlibResultText(rc);
-        produced += output.size() - zs.avail_out;
-        if (produced > size)
-            return "the stream holds more than " + std::to_string(size) + " bytes";
-        if (rc == Z_STREAM_END)
-            break;
-        if (rc == Z_BUF_ERROR && zs.avail_in != 0)
-            return "cannot decompress: " + archive::zlibResultText(rc);
-    }
-    // Output zlib still holds once the input is used up counts too.
-    for (;;) {
-        zs.next_out = output.data();
-        zs.avail_out = uInt(output.size());
-        const int rc = inflate(&zs, Z_SYNC_FLUSH);
-        produced += output.size() - zs.avail_out;
-        if (produced > size)
-            return "the stream holds more than " + std::to_string(size) + " bytes";
-        if (rc != Z_OK || zs.avail_out != 0)
-            break;
-    }
-    return {};
-}
-
-} // namespace
 
 int verifyCommand(const std::string &program, std::ostream &out, std::ostream &err)
 {
@@ -741,12 +822,12 @@ int verifyCommand(const std::string &program, std::ostream &out, std::ostream &e
     if (!openProgram(program, opened, err))
         return 1;
     if (!opened.block.verifyStamp()) {
-        err << kTool << program << " has changed since it was packed (its integrity stamp does not match)\n";
+        err << kTool << named(program) << " has changed since it was packed (its integrity stamp does not match)\n";
         return 1;
     }
     const auto data = opened.block.resource(ContentArchive::kResourceType, ContentArchive::kDataResource);
     if (!data) {
-        err << kTool << program << " holds no archive data\n";
+        err << kTool << named(program) << " holds no archive data\n";
         return 1;
     }
     // Sizes and overlaps first: a damaged directory must not make the decoder
@@ -761,11 +842,11 @@ int verifyCommand(const std::string &program, std::ostream &out, std::ostream &e
         const auto entry = opened.archive.entry(i);
         const std::uint64_t end = std::uint64_t(entry->offset) + entry->storedSize;
         if (end > data->size()) {
-            err << kTool << "the entry " << entry->name << " is damaged: it lies outside the archive data\n";
+            err << kTool << "the entry " << named(entry->name) << " is damaged: it lies outside the archive data\n";
             return 1;
         }
         if (entry->size > std::uint64_t(entry->storedSize) * archive::kMaxDeflateExpansion + archive::kExpansionSlack) {
-            err << kTool << "the entry " << entry->name << " is damaged: " << entry->storedSize
+            err << kTool << "the entry " << named(entry->name) << " is damaged: " << entry->storedSize
                 << " stored bytes cannot hold " << entry->size << " bytes\n";
             return 1;
         }
@@ -775,20 +856,23 @@ int verifyCommand(const std::string &program, std::ostream &out, std::ostream &e
     std::sort(extents.begin(), extents.end(), [](const Extent &a, const Extent &b) { return a.begin < b.begin; });
     for (std::size_t k = 1; k < extents.size(); ++k) {
         if (extents[k].begin < extents[k - 1].end) {
-            err << kTool << "the archive is damaged: the entries " << opened.archive.entry(extents[k - 1].index)->name
-                << " and " << opened.archive.entry(extents[k].index)->name << " overlap\n";
+            err << kTool << "the archive is damaged: the entries "
+                << named(opened.archive.entry(extents[k - 1].index)->name)
+                << " and " << named(opened.archive.entry(extents[k].index)->name) << " overlap\n";
             return 1;
         }
     }
     for (std::uint32_t i = 0; i < opened.archive.entryCount(); ++i) {
         const auto entry = opened.archive.entry(i);
-        if (const std::string problem = checkStream(data->subspan(entry->offset, entry->storedSize), entry->size);
+        // The decoder cat and extract use, through a buffer reused for the whole entry.
+        if (const std::string problem = archive::checkStream(data->subspan(entry->offset, entry->storedSize),
+                                                             entry->size, archive::entryKey(), kVerifyBufferBytes);
             !problem.empty()) {
-            err << kTool << "the entry " << entry->name << " is damaged: " << problem << "\n";
+            err << kTool << "the entry " << named(entry->name) << " is damaged: " << problem << "\n";
             return 1;
         }
     }
-    out << program << ": stamp matches, " << opened.archive.entryCount() << " entries decode\n";
+    out << shown(program) << ": stamp matches, " << opened.archive.entryCount() << " entries decode\n";
     return 0;
 }
 
@@ -797,16 +881,16 @@ int resourcesCommand(const std::string &program, std::ostream &out, std::ostream
     ResourceBlock block;
     if (!block.open(program)) {
         if (block.error() == ResourceBlock::Error::NoBlock)
-            err << kTool << program << " has no resource block\n";
+            err << kTool << named(program) << " has no resource block\n";
         else
-            err << kTool << block.errorString() << "\n";
+            err << kTool << shown(block.errorString(), 4 * kShownNameBytes) << "\n";
         return 1;
     }
     out << "Program bytes: " << block.programSize() << "\n";
     out << "Resources: " << block.resources().size() << "\n";
     for (const archive::ResourceInfo &info : block.resources()) {
         out << std::left << std::setw(10) << info.type << std::right << " "
-            << std::left << std::setw(16) << (info.name.empty() ? std::to_string(info.id) : "\"" + info.name + "\"")
+            << std::left << std::setw(16) << (info.name.empty() ? std::to_string(info.id) : "\"" + shown(info.name) + "\"")
             << std::right << std::setw(12) << info.size << "\n";
     }
     out << "Stamp: " << (block.verifyStamp() ? "matches" : "does not match") << "\n";
@@ -837,8 +921,8 @@ int addResourceCommand(const std::string &program, const std::string &type, cons
     };
 
     PartialFile target(output.empty() ? program : output);
-    if (!target.open()) {
-        err << kTool << "cannot create " << target.partialPath().string() << ": " << std::strerror(errno) << "\n";
+    if (const std::string problem = target.open(); !problem.empty()) {
+        err << kTool << problem << "\n";
         return 1;
     }
     ResourceBlockWriter writer(target.stream());
@@ -851,7 +935,7 @@ int addResourceCommand(const std::string &program, const std::string &type, cons
     writer.endResource();
     std::string error;
     if (!writer.finish()) {
-        err << kTool << writer.errorString() << "\n";
+        err << kTool << target.failure(writer.errorString()) << "\n";
         return 1;
     }
     if (!target.commit(image.mode, error)) {
@@ -908,7 +992,7 @@ int runPacker(const std::vector<std::string> &args, std::ostream &out, std::ostr
             } else if (arg == "--quiet" || arg == "-q") {
                 options.quiet = true;
             } else if (!arg.empty() && arg[0] == '-') {
-                return usage("unknown option " + arg);
+                return usage("unknown option " + named(arg));
             } else {
                 positional.push_back(arg);
             }
@@ -933,7 +1017,7 @@ int runPacker(const std::vector<std::string> &args, std::ostream &out, std::ostr
     if (command == "add" && (args.size() == 5 || (args.size() == 7 && (args[5] == "-o" || args[5] == "--output"))))
         return addResourceCommand(args[1], args[2], args[3], args[4], args.size() == 7 ? args[6] : std::string(), out,
                                   err);
-    return usage("unknown command or wrong arguments: " + command);
+    return usage("unknown command or wrong arguments: " + named(command));
 }
 
 } // namespace lmf::pack

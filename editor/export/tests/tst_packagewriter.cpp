@@ -318,3 +318,32 @@ TEST_F(PackageWriterTest, CountsTheFilesItWroteAndTellsEachCopy)
     }
     EXPECT_EQ(packageFiles(QStringLiteral("Harbour")).size(), 8);
 }
+
+// The folders the export makes or fills are never followed when a link was
+// planted at their place: nothing is written, the message names the link.
+TEST_F(PackageWriterTest, LinkedPackageFoldersAreRefused)
+{
+    const struct {
+        const char *name;
+        const char *link; // inside out/
+    } rows[] = {
+        {"the package folder", "Harbour"},
+        {"its Images folder", "Harbour/Images"},
+    };
+    for (const auto &row : rows) {
+        reset();
+        put(QStringLiteral("elsewhere/button_a.gif"), "keep");
+        const QString link = QDir(out()).filePath(QString::fromLatin1(row.link));
+        QDir().mkpath(QFileInfo(link).path());
+        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), link)) << row.name;
+        EXPECT_FALSE(exportAs(QStringLiteral("Harbour"))) << row.name;
+        ASSERT_EQ(dialogs.messages().size(), 1) << row.name;
+        EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Error creating file:") + link + "\r\n"))
+            << dialogs.messages()[0].toStdString();
+        EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("link"))) << row.name;
+        EXPECT_EQ(content(QStringLiteral("elsewhere/button_a.gif")), "keep") << row.name;
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::Files), QStringList{"button_a.gif"})
+            << row.name;
+        EXPECT_EQ(reads, 0) << row.name;
+    }
+}

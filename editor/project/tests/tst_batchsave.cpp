@@ -55,7 +55,7 @@ TEST_F(BatchSaveTest, FailuresNameTheFileAndLine)
         writeLines("bad.tpr", currentProject({pageRecord(), record("frame#Main_Heading_Text"), "frame%35Oops,Arial"}));
     const BatchSaveResult read = saveProjectAs(hidden, programFolder(), damaged, path("out.tpr"));
     EXPECT_FALSE(read.ok);
-    EXPECT_TRUE(read.message.startsWith("Error reading project file:" + damaged + "\r\nLine 5: ")) << read.message;
+    EXPECT_TRUE(read.message.startsWith("Error reading project file: " + damaged + "\r\nLine 5: ")) << read.message;
     EXPECT_FALSE(QFileInfo::exists(path("out.tpr")));
 
     const QString good = writeLines("good.tpr", currentProject(standardRecords(3)));

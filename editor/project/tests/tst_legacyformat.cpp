@@ -34,6 +34,15 @@ QStringList legacyFile(const QStringList &records, const QString &zorder = "!zor
     return lines;
 }
 
+// `count` frame records, to reach the positions beyond the standard frames.
+QStringList standardLegacyRecords(int count)
+{
+    QStringList records;
+    for (int i = 0; i < count; ++i)
+        records.append(legacyRecord());
+    return records;
+}
+
 class LegacyFormatTest : public ProjectTest
 {
 };
@@ -183,6 +192,35 @@ TEST_F(LegacyFormatTest, StoppingRules)
         EXPECT_EQ(result.line, row.line) << row.name << ": " << result.message();
         // The whole file is checked before the page is touched.
         EXPECT_TRUE(frameIds().isEmpty()) << row.name << " (" << row.frames << " frames before the stop)";
+    }
+}
+
+TEST_F(LegacyFormatTest, StopMessagesSayWhatIsWrong)
+{
+    QStringList order;
+    for (int n = 0; n <= 30; ++n)
+        order.append(QString::number(n));
+    const QString zorder = "!zorder:" + order.join(',');
+    const struct {
+        const char *name;
+        QStringList lines;
+        QString says;
+    } rows[] = {
+        {"twips one beyond 16 bits", legacyFile({legacyPage(), legacyRecord({{8, "32768"}})}),
+         "field 8 (left) \"32768\" is outside the twips a file holds, -32768 to 32767"},
+        {"twips not a number", legacyFile({legacyPage(), legacyRecord({{8, "1cm"}})}), "field 8 (left) \"1cm\" is not a number"},
+        {"a NUL in a name", legacyFile(QStringList{legacyPage()} + standardLegacyRecords(25) << legacyRecord({{0, QStringLiteral("a") + QChar(0) + "b"}}), zorder),
+         "the frame id \"frame#a\\x00b\" holds a NUL character"},
+        {"a name used twice",
+         legacyFile(QStringList{legacyPage()} + standardLegacyRecords(25) << legacyRecord({{0, "Twice"}}) << legacyRecord({{0, "Twice"}}),
+                    zorder),
+         "the frame id \"frame#Twice\" is already used by line 29"},
+    };
+    for (const auto &row : rows) {
+        clear();
+        const ProjectReadResult result = files.loadProjectFile(writeLines("stop.tpr", row.lines));
+        EXPECT_FALSE(result.ok()) << row.name;
+        EXPECT_TRUE(result.message().contains(row.says)) << row.name << ": " << result.message();
     }
 }
 

@@ -147,6 +147,119 @@ TEST_F(ProjectFilesTest, RecordsAreNamedByTheirPosition)
     EXPECT_EQ(frameIds(), QStringList({"frame#Main_Heading_Text", "frame#General_Text", "frame#Sub_Heading_Text"}));
 }
 
+// Blank lines between the records name nothing: every later record keeps its
+// name, and the page saved from such a file is the page saved without them.
+TEST_F(ProjectFilesTest, BlankLinesBetweenRecordsShiftNoNames)
+{
+    const QString defaultProject = QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr");
+    if (!QFileInfo::exists(defaultProject))
+        GTEST_SKIP() << "no default project in this tree";
+    ASSERT_TRUE(files.loadProjectFile(defaultProject).ok());
+    const QStringList ids = frameIds();
+    ASSERT_TRUE(files.saveProjectFile(path("plain.tpr")));
+
+    QStringList lines = savedLines(path("plain.tpr"));
+    lines.insert(11, QString());
+    lines.insert(5, QString());
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    clear();
+    ASSERT_TRUE(files.loadProjectFile(writeLines("blank.tpr", lines)).ok());
+    EXPECT_EQ(frameIds(), ids);
+    ASSERT_TRUE(files.saveProjectFile(path("again.tpr")));
+    EXPECT_EQ(bytes(path("again.tpr")), bytes(path("plain.tpr")));
+}
+
+// What the readers refuse, each with its line and a message that shows the
+// offending text whole (no NUL cutting it short) or cut when it is long.
+TEST_F(ProjectFilesTest, RefusedRecordsAreNamedClearly)
+{
+    // Long, yet within the longest line a file may hold.
+    const QString longName(60000, QLatin1Char('n'));
+    // The page and the standard frames fill positions 2 to 27 (lines 3 to 28).
+    const QStringList base = standardRecords(25);
+    const struct {
+        const char *name;
+        QStringList records;
+        int line;
+        QString says;
+    } rows[] = {
+        {"a frame id used twice", base + QStringList{record(QStringLiteral("frame#viewer"))}, 29,
+         "the frame id \"frame#viewer\" is already used by line "},
+        {"two user frames of one id",
+         base + QStringList{record(QStringLiteral("Extra Frame")), record(QStringLiteral("frame#Extra_Frame"))}, 30,
+         "is already used by line 29"},
+        {"an image name with a line feed",
+         base + QStringList{record(QStringLiteral("frame#Big"), {{15, encodeProjectText("x_images\\nl\nname.gif")}})}, 29,
+         "the image name \"x_images\\nl\\x0aname.gif\" holds a control character"},
+        {"an image name with a TAB", base + QStringList{record(QStringLiteral("frame#Big"), {{15, "a%09b.gif"}})}, 29,
+         "a\\x09b.gif"},
+        {"an image name with a CR", base + QStringList{record(QStringLiteral("frame#Big"), {{15, "a%13b.gif"}})}, 29,
+         "a\\x0db.gif"},
+        {"a NUL in an id", base + QStringList{record(QStringLiteral("frame#a") + QChar(0) + "tail")}, 29,
+         "the frame id \"frame#a\\x00tail\" holds a NUL character"},
+        {"a very long id used twice",
+         base + QStringList{record(QStringLiteral("frame#") + longName), record(QStringLiteral("frame#") + longName)},
+         30, "... (60006 characters in all)\" is already used by line 29"},
+    };
+    for (const auto &row : rows) {
+        clear();
+        const QString file = writeLines("refused.tpr", currentProject(row.records));
+        const ProjectReadResult result = files.loadProjectFile(file);
+        EXPECT_FALSE(result.ok()) << row.name;
+        EXPECT_EQ(result.line, row.line) << row.name << ": " << result.message();
+        EXPECT_TRUE(result.message().contains(row.says)) << row.name << ": " << result.message();
+        EXPECT_LT(result.message().size(), 1000) << row.name;
+        EXPECT_TRUE(frameIds().isEmpty()) << row.name;
+    }
+}
+
+// A text or an image given a project's name is said to be no project.
+TEST_F(ProjectFilesTest, OtherFilesAreNoProjects)
+{
+    QDir().mkpath(work.path());
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } others[] = {
+        {"a text", "Dear reader,\r\nthis is a letter, not a project.\r\n"},
+        {"a GIF", QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01,\x00;", 28)},
+    };
+    for (const auto &other : others) {
+        const QString file = path("other.tpr");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(other.bytes);
+        out.close();
+        clear();
+        const ProjectReadResult result = files.loadProjectFile(file);
+        EXPECT_FALSE(result.ok()) << other.name;
+        EXPECT_EQ(result.message(), "Error reading project file: " + file
+                                        + "\r\nIt is not a project file: it has no \"!Lumaform Template Editor 1.1\" "
+                                          "line, no \"!zorder:\" line of an older project and no frame records")
+            << other.name;
+    }
+}
+
+// A file that an editor marked as UTF-8 with a byte order mark is read.
+TEST_F(ProjectFilesTest, AByteOrderMarkIsRead)
+{
+    QStringList records = standardRecords(2);
+    records[1] = record(QStringLiteral("frame#Main_Heading_Text"), {{1, encodeProjectText(QStringLiteral("Gill Sans é"))}});
+    QByteArray text = "\xef\xbb\xbf";
+    for (const QString &line : currentProject(records))
+        text += line.toUtf8() + "\r\n";
+    QFile out(path("marked.tpr"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    clear();
+    const ProjectReadResult marked = files.loadProjectFile(path("marked.tpr"));
+    ASSERT_TRUE(marked.ok()) << marked.message();
+    EXPECT_EQ(frameIds(), QStringList({"frame#Main_Heading_Text", "frame#General_Text"}));
+    EXPECT_EQ(style("frame#Main_Heading_Text", "fontFamily").remove(u'"'), QStringLiteral("Gill Sans é"));
+}
+
 TEST_F(ProjectFilesTest, UserFrameIdsNeverCollideWithLoadedOnes)
 {
     QStringList records = standardRecords(25);
@@ -272,7 +385,7 @@ TEST_F(ProjectFilesTest, DamagedRecordsStopReading)
         const ProjectReadResult result = files.loadProjectFile(file);
         EXPECT_FALSE(result.ok()) << row.name;
         EXPECT_EQ(result.line, row.position + 1) << row.name;
-        EXPECT_TRUE(result.message().startsWith("Error reading project file:" + file + "\r\nLine "
+        EXPECT_TRUE(result.message().startsWith("Error reading project file: " + file + "\r\nLine "
                                                 + QString::number(row.position + 1) + ": "))
             << result.message();
         // The whole file is checked before the page is touched.
@@ -338,6 +451,23 @@ TEST_F(ProjectFilesTest, FailedWriteIsReportedAndKeepsTheOldFile)
 }
 
 } // namespace
+
+TEST_F(ProjectFilesTest, ALinkedImagesFolderIsNotFollowed)
+{
+    makeImage(path("src_images/logo.png"), Qt::red);
+    const QString file = writeLines(
+        "src.tpr", currentProject({pageRecord(), record("frame#Main_Heading_Text", {{15, "src%95images%92logo%46png"}})}));
+    ASSERT_TRUE(files.loadProjectFile(file).ok());
+    QDir().mkpath(path("out"));
+    QDir().mkpath(path("elsewhere"));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("out/site_images")));
+    EXPECT_FALSE(files.saveProjectFile(path("out/site.tpr")));
+    ASSERT_EQ(host.scripted.messages().size(), 1);
+    EXPECT_TRUE(host.scripted.messages().at(0).startsWith("Error creating file:" + path("out/site_images") + "\r\n"))
+        << host.scripted.messages().at(0);
+    EXPECT_TRUE(QDir(path("elsewhere")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("out/site.tpr")));
+}
 
 TEST_F(ProjectFilesTest, OnlyImagesAreCopiedIntoTheImagesFolder)
 {

@@ -4,6 +4,8 @@
 #include "memoryresources.h"
 #include "resourceblock.h"
 #include "resourceblockformat.h"
+#include "archivekey.h"
+#include "resourcesource.h"
 #include "streamcodec.h"
 
 #include <algorithm>
@@ -57,7 +59,20 @@ std::vector<std::uint8_t> encodedData(std::vector<std::uint8_t> &directory, std:
     return data;
 }
 
-void walk(const ContentArchive &archive, std::span<const std::uint8_t> probe)
+// The verifier's decoder, through a small reused buffer, must give the
+// verdict the reader gives for the same entry.
+void checkLikeRead(const ContentArchive &archive, const ResourceSource &source, std::uint32_t index, bool read)
+{
+    const auto entry = archive.entry(index);
+    const auto data = source.resource(ContentArchive::kResourceType, ContentArchive::kDataResource);
+    if (!entry || !data || std::uint64_t(entry->offset) + entry->storedSize > data->size())
+        return;
+    const std::string problem = checkStream(data->subspan(entry->offset, entry->storedSize), entry->size, entryKey(), 61);
+    if (problem.empty() != read)
+        __builtin_trap();
+}
+
+void walk(const ContentArchive &archive, const ResourceSource &source, std::span<const std::uint8_t> probe)
 {
     const std::uint32_t count = archive.entryCount();
     const std::uint32_t limit = std::min<std::uint32_t>(count, 32);
@@ -67,11 +82,13 @@ void walk(const ContentArchive &archive, std::span<const std::uint8_t> probe)
             (void)archive.find(entry->name);
             (void)ContentArchive::isVbScriptName(entry->name);
         }
-        if (const auto data = archive.read(i)) {
+        const auto data = archive.read(i);
+        if (data) {
             // The two zero bytes after the file must be there and readable.
             if (data->data()[data->size()] != 0 || data->data()[data->size() + 1] != 0)
                 __builtin_trap();
         }
+        checkLikeRead(archive, source, i, data.has_value());
     }
     (void)archive.read(count);
     (void)archive.find(std::string_view(reinterpret_cast<const char *>(probe.data()), std::min<std::size_t>(probe.size(), 300)));
@@ -92,7 +109,7 @@ void exerciseArchive(const std::uint8_t *data, std::size_t size)
         if (block.openBytes(rest)) {
             (void)block.resource("ICON", "#128");
             if (archive.open(block))
-                walk(archive, rest);
+                walk(archive, block, rest);
         }
         return;
     }
@@ -109,7 +126,7 @@ void exerciseArchive(const std::uint8_t *data, std::size_t size)
     resources.set("BIN", ContentArchive::kDirectoryResource, mode == 0 ? directory : encodedDirectory(directory));
     resources.set("BIN", ContentArchive::kDataResource, std::move(dataResource));
     if (archive.open(resources))
-        walk(archive, dataPart);
+        walk(archive, resources, dataPart);
 }
 
 std::vector<std::uint8_t> makeInput(std::uint8_t mode, const std::vector<std::uint8_t> &directory,

@@ -181,3 +181,42 @@ TEST(StreamCodec, SecondCipherThreadGivesTheSameResults)
         }
     }
 }
+
+// The check through a reused buffer gives decodeStream's verdict and reason
+// for every stream and size, whatever the buffer's size.
+TEST(StreamCodec, CheckGivesTheVerdictOfDecoding)
+{
+    std::string noise(70000, '\0');
+    std::uint32_t state = 5;
+    for (char &c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    const std::vector<std::uint8_t> whole = encode(noise);
+    ASSERT_FALSE(whole.empty());
+    struct Case {
+        std::string label;
+        std::vector<std::uint8_t> encoded;
+        std::uint32_t size;
+    };
+    std::vector<Case> cases;
+    for (const Sample &sample : samples()) {
+        const std::vector<std::uint8_t> encoded = encode(sample.text);
+        const auto size = std::uint32_t(sample.text.size());
+        cases.push_back({sample.label, encoded, size});
+        cases.push_back({std::string(sample.label) + ", one byte short", encoded, size ? size - 1 : 0});
+        cases.push_back({std::string(sample.label) + ", one byte more", encoded, size + 1});
+    }
+    cases.push_back({"noise", whole, 70000});
+    cases.push_back({"noise cut in half", {whole.begin(), whole.begin() + whole.size() / 2}, 70000});
+    cases.push_back({"noise cut by one byte", {whole.begin(), whole.end() - 1}, 70000});
+    cases.push_back({"nothing stored for five bytes", {}, 5});
+    cases.push_back({"nothing stored for nothing", {}, 0});
+    for (const Case &c : cases) {
+        const auto decoded = decodeStream(c.encoded, c.size, entryKey(), DecodeThreads::One);
+        for (const std::size_t buffer : {std::size_t(1), std::size_t(7), std::size_t(4096), std::size_t(1) << 20}) {
+            SCOPED_TRACE(c.label + ", buffer " + std::to_string(buffer));
+            EXPECT_EQ(checkStream(c.encoded, c.size, entryKey(), buffer), decoded.error());
+        }
+    }
+}

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -575,4 +576,186 @@ TEST_F(PackerTest, ExtractOntoAFullDiskLeavesNoCutFiles)
     EXPECT_NE(run.err.find("No space left"), std::string::npos) << run.err;
     // The small file made it; the big one is neither there cut nor as a temporary file.
     EXPECT_EQ(left, std::vector<std::string>{"start.htm"});
+}
+
+// Links planted at the names a careless writer would use for its temporary
+// file (and at the output itself) are never written through; the output
+// becomes a regular file and nothing else is left in the folder.
+TEST_F(PackerTest, OutputNeverGoesThroughPlantedLinks)
+{
+    const fs::path source = m_dir / "src";
+    writeText(source / "start.htm", "start");
+    const fs::path out = m_dir / "out";
+    fs::create_directories(out);
+    const fs::path victim = m_dir / "victim.txt";
+    writeText(victim, "victim");
+    const std::string program = (out / "packed").string();
+    fs::create_symlink(victim, program + ".partial");
+
+    const Outcome packed =
+        runInProcess({"pack", source.string(), "--start", "start.htm", "--host", m_host, "-o", program});
+    ASSERT_EQ(packed.code, 0) << packed.err;
+    EXPECT_EQ(readText(victim), "victim");
+    EXPECT_FALSE(fs::is_symlink(program));
+    EXPECT_EQ(runInProcess({"cat", program, "start.htm"}).out, "start");
+
+    const fs::path icon = m_dir / "icon.bin";
+    writeText(icon, "icon");
+    fs::create_symlink(victim, (out / "added").string() + ".partial");
+    fs::create_symlink(victim, out / "linked");
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        fs::path result;
+    } rows[] = {
+        {"add in place", {"add", program, "ICON", "1", icon.string()}, program},
+        {"add to another file", {"add", program, "ICON", "2", icon.string(), "-o", (out / "added").string()}, out / "added"},
+        {"add onto a link", {"add", program, "ICON", "3", icon.string(), "-o", (out / "linked").string()}, out / "linked"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome run = runInProcess(row.args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(readText(victim), "victim");
+        EXPECT_FALSE(fs::is_symlink(row.result));
+        EXPECT_NE(runInProcess({"resources", row.result.string()}).out.find("ICON"), std::string::npos);
+    }
+    std::vector<std::string> left;
+    for (const auto &item : fs::directory_iterator(out))
+        left.push_back(item.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"added", "added.partial", "linked", "packed", "packed.partial"}));
+}
+
+// A disk that refuses the bytes is named with the file and the reason.
+TEST_F(PackerTest, AFullDiskIsReportedWithThePath)
+{
+    const fs::path source = m_dir / "src";
+    writeText(source / "start.htm", "start");
+    const std::string program = (m_dir / "packed").string();
+    ASSERT_EQ(runInProcess({"pack", source.string(), "--start", "start.htm", "--host", m_host, "-o", program}).code, 0);
+    const fs::path big = m_dir / "big.bin";
+    writeText(big, std::string(200000, 'x'));
+
+    const fs::path tiny = m_dir / "tiny";
+    fs::create_directories(tiny);
+    if (::mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string target = (tiny / "out").string();
+    const Outcome run = runInProcess({"add", program, "BIN", "7", big.string(), "-o", target});
+    std::vector<std::string> left;
+    for (const auto &item : fs::directory_iterator(tiny))
+        left.push_back(item.path().filename().string());
+    ::umount2(tiny.c_str(), MNT_DETACH);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("cannot write " + target + ": No space left"), std::string::npos) << run.err;
+    EXPECT_TRUE(left.empty());
+}
+
+// verify passes exactly the entries cat can read, and fails with cat's reason.
+TEST_F(PackerTest, VerifyDecodesAsCatDoes)
+{
+    // Noise barely compresses, so half of its stream is still a plausible size.
+    std::vector<std::uint8_t> noise(100000);
+    std::uint32_t state = 99;
+    for (std::uint8_t &byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = std::uint8_t(state >> 24);
+    }
+    const auto encoded = lmf::archive::encodeStream(noise, lmf::archive::entryKey());
+    ASSERT_TRUE(encoded.ok());
+    const auto n = std::uint32_t(encoded->size());
+    const struct {
+        const char *name;
+        std::uint32_t stored, size;
+        int code;
+    } rows[] = {
+        {"a sound entry", n, 100000, 0},
+        {"a stream cut short", n / 2, 100000, 1},
+        {"nothing stored for five bytes", 0, 5, 1},
+        {"nothing stored for nothing", 0, 0, 0},
+        {"a stream longer than its size", n, 99999, 1},
+        {"a stream shorter than its size", n, 100001, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string program = (m_dir / "crafted").string();
+        // Entry 0 is the row's, its stored bytes alone; a sound entry 1 after
+        // it ends the data where the directory says, so only the decoder can object.
+        std::vector<std::uint8_t> data(encoded->begin(), encoded->begin() + row.stored);
+        data.insert(data.end(), encoded->begin(), encoded->end());
+        writeCraftedProgram(program, data, {0, row.stored}, {row.stored, n}, {row.size, 100000});
+        const Outcome verify = runInProcess({"verify", program});
+        const Outcome cat = runInProcess({"cat", program, "file0.txt"});
+        EXPECT_EQ(verify.code, row.code) << verify.err;
+        EXPECT_EQ(cat.code, row.code) << cat.err;
+        if (row.code != 0) {
+            // Both name the same reason: the text after "is damaged: ".
+            const std::string reason = cat.err.substr(cat.err.rfind(": ") + 2);
+            EXPECT_NE(verify.err.find(reason), std::string::npos) << verify.err << " / " << cat.err;
+            EXPECT_NE(cat.err.find("cannot decode entry"), std::string::npos) << cat.err;
+        }
+    }
+}
+
+// A FIFO named as the program is refused at once, never waited on.
+TEST_F(PackerTest, AFifoIsRefusedWithoutWaiting)
+{
+    const fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"list", fifo.string()},
+        {"cat", fifo.string(), "x"},
+        {"verify", fifo.string()},
+        {"extract", fifo.string(), (m_dir / "out").string()},
+        {"resources", fifo.string()},
+        {"add", fifo.string(), "BIN", "5", fifo.string(), "-o", (m_dir / "o").string()},
+    };
+    for (const auto &args : commands) {
+        SCOPED_TRACE(args[0]);
+        // `timeout` ends a run that waits (exit 124) so the test reports it.
+        std::string command = "timeout 30 " + quoted(CORVALIN_PACK_PATH);
+        for (const std::string &arg : args)
+            command += " " + quoted(arg);
+        command += " >" + quoted((m_dir / "stdout").string()) + " 2>" + quoted((m_dir / "stderr").string());
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(readText(m_dir / "stderr").find("not a regular file"), std::string::npos) << readText(m_dir / "stderr");
+    }
+}
+
+// Names are printed with their control characters escaped, so a name can
+// neither forge a line nor reach the terminal as a sequence; long names in
+// messages are cut.
+TEST_F(PackerTest, PrintedNamesAreEscapedAndCut)
+{
+    const fs::path source = m_dir / "src";
+    writeText(source / "start.htm", "start");
+    writeText(source / "a\nEntries: 0", "forged");
+    writeText(source / "\x1b[31mred", "red");
+    writeText(source / "caf\xc3\xa9\xc2\x9b.txt", "c1");
+    const std::string program = (m_dir / "packed").string();
+    ASSERT_EQ(runInProcess({"pack", source.string(), "--start", "start.htm", "--host", m_host, "-o", program}).code, 0);
+
+    const Outcome list = runInProcess({"list", program});
+    ASSERT_EQ(list.code, 0) << list.err;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3 + 4) << list.out;
+    EXPECT_NE(list.out.find("a\\x0aEntries: 0"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\\x1b[31mred"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("caf\xc3\xa9\\xc2\\x9b.txt"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
+
+    const std::string target = (m_dir / "out").string();
+    ASSERT_EQ(runInProcess({"extract", program, target}).code, 0);
+    const Outcome again = runInProcess({"extract", program, target});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("skipped a\\x0aEntries: 0: "), std::string::npos) << again.err;
+    EXPECT_EQ(again.err.find('\x1b'), std::string::npos);
+
+    const std::string longName(100000, 'n');
+    const Outcome cat = runInProcess({"cat", program, longName});
+    EXPECT_EQ(cat.code, 1);
+    EXPECT_LT(cat.err.size(), 1000u);
+    EXPECT_NE(cat.err.find("... (100000 bytes in all)"), std::string::npos) << cat.err.substr(0, 300);
 }

@@ -6,7 +6,12 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sstream>
 
@@ -144,6 +149,112 @@ TEST_F(Registration, LibraryWithoutExportsFails)
     Run r = run(QStringLiteral(LMF_REGSVR), {notComponent});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("could not be called"))) << r.err.toStdString();
+}
+
+// Another program's lines (a Latin-1 value, a comment, its own layout) are
+// kept byte for byte through a registration and an unregistration; only the
+// library's own values change.
+TEST_F(Registration, OtherValuesAreKeptByteForByte)
+{
+    const QString library = QStringLiteral(LMF_UTILITIES_LIBRARY);
+    const QByteArray foreign = QByteArray("; kept by another program\n[Other]\nname=caf\xe9\nspaced = two  words \n\n"
+                                          "[HKEY_CLASSES_ROOT]\nunrelated\\.key=true\n");
+    {
+        QFile f(m_registry);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(foreign);
+    }
+    ::chmod(QFile::encodeName(m_registry).constData(), 0640);
+    auto lines = [this] {
+        QFile f(m_registry);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll().split('\n');
+    };
+
+    Run reg = run(QStringLiteral(LMF_REGSVR), {library});
+    ASSERT_EQ(reg.exitCode, 0) << reg.err.toStdString();
+    const QList<QByteArray> after = lines();
+    for (const QByteArray &line : foreign.split('\n'))
+        EXPECT_TRUE(after.contains(line)) << line.toStdString();
+    EXPECT_EQ(SettingsRegistry::value(QStringLiteral("HKEY_CLASSES_ROOT\\LMF.lmfSystemUtilities\\CLSID")),
+              QStringLiteral("{FCDC8AB8-0191-43F9-9AB9-A62A4858698A}"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(m_registry).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    Run unreg = run(QStringLiteral(LMF_REGSVR), {QStringLiteral("-u"), library});
+    ASSERT_EQ(unreg.exitCode, 0) << unreg.err.toStdString();
+    QFile f(m_registry);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray left = f.readAll();
+    EXPECT_TRUE(left.startsWith(foreign)) << left.toStdString();
+    EXPECT_FALSE(SettingsRegistry::keyExists(QStringLiteral("HKEY_CLASSES_ROOT\\LMF.lmfSystemUtilities")));
+}
+
+// A registry file that cannot be read as one, or that is no regular file,
+// is left exactly as it was, with a message that names it; nothing waits on
+// a FIFO.
+TEST_F(Registration, AnUnusableRegistryFileIsLeftUntouched)
+{
+    const QString library = QStringLiteral(LMF_UTILITIES_LIBRARY);
+    QByteArray noise(4000, '\0');
+    quint32 state = 7;
+    for (char &c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    const QString victim = m_dir.filePath(QStringLiteral("victim.ini"));
+    const struct {
+        const char *name;
+        std::function<void()> plant;
+        const char *reason;
+    } rows[] = {
+        {"random bytes", [&] { QFile f(m_registry); f.open(QIODevice::WriteOnly); f.write(noise); }, "is not a settings file"},
+        {"a line that is no value", [&] { QFile f(m_registry); f.open(QIODevice::WriteOnly); f.write("[a]\nno equals sign\n"); }, "line 2"},
+        {"a link to another file", [&] { QFile::link(victim, m_registry); }, "symbolic link"},
+        {"a FIFO", [&] { ::mkfifo(QFile::encodeName(m_registry).constData(), 0600); }, "not a regular file"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(m_registry);
+        {
+            QFile f(victim);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[Other]\nname=caf\xe9\n");
+        }
+        row.plant();
+        const QByteArray before = QFileInfo(m_registry).isFile() && !QFileInfo(m_registry).isSymLink()
+                                      ? [&] { QFile f(m_registry); f.open(QIODevice::ReadOnly); return f.readAll(); }()
+                                      : QByteArray();
+        Run reg = run(QStringLiteral(LMF_REGSVR), {library});
+        EXPECT_EQ(reg.exitCode, 1);
+        EXPECT_TRUE(reg.err.contains(m_registry)) << reg.err.toStdString();
+        EXPECT_TRUE(reg.err.contains(QLatin1String(row.reason))) << reg.err.toStdString();
+        EXPECT_TRUE(reg.err.contains(QStringLiteral("left untouched"))) << reg.err.toStdString();
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), QByteArray("[Other]\nname=caf\xe9\n"));
+        if (!before.isEmpty()) {
+            QFile f(m_registry);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before);
+        }
+    }
+    QFile::remove(m_registry);
+    QDir dir(m_dir.path());
+    const QStringList left = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    EXPECT_EQ(left, QStringList{"victim.ini"}) << left.join(u' ').toStdString();
+}
+
+TEST_F(Registration, AFifoAsTheLibraryIsNotLoaded)
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("lib.so"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Run reg = run(QStringLiteral(LMF_REGSVR), {fifo});
+    EXPECT_EQ(reg.exitCode, 1);
+    EXPECT_TRUE(reg.err.contains(fifo + QStringLiteral(" is not a library file"))) << reg.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_registry));
 }
 
 #endif
