@@ -523,11 +523,11 @@ void Interpreter::link(const Chunk &chunk, ChunkLinks &links, const Frame *insid
         ls.proc = scope->proc;
         ls.cls = scope->cls;
         ls.locals = scope->proc ? &links.procs[size_t(scope->proc->index)] : nullptr;
-        if (scope == chunk.scopes.front() && inside && inside->proc) {
+        if (scope == chunk.scopes.front() && inside && inside->proc && inside->procLinks) {
             // Execute and Eval inside a procedure see its variables.
             ls.proc = inside->proc;
             ls.cls = inside->proc->cls;
-            ls.locals = &inside->links->procs[size_t(inside->proc->index)];
+            ls.locals = &inside->procLinks->procs[size_t(inside->proc->index)];
             ls.noNewLocals = true;
         }
         for (const IdentExpr *id : scope->idents)
@@ -611,6 +611,7 @@ Value Interpreter::callProc(const ProcDecl *p, ChunkLinks *links, Args args, Cla
     frame.me = me;
     frame.proc = p;
     frame.links = links;
+    frame.procLinks = links;
     frame.caller = m_frame;
     frame.line = p->line;
     FrameScope scope(*this, &frame);
