@@ -12,8 +12,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <algorithm>
+#include <vector>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace lmf::utilities {
 
@@ -461,14 +472,67 @@ QString LmfSystemUtilities::vbCreateTempFilename() const
 
 void LmfSystemUtilities::vbExecCmdInvisibleWait(const QString &execString)
 {
-    // The command line is run by the shell, which is what running it means
-    // here; there is no window to hide.
-    QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), execString});
+    // No shell: the line is split as the original platform splits it, so a
+    // quoted name taken from elsewhere is never run as commands.
+    const QStringList parts = splitCommandLine(execString);
+    if (parts.isEmpty() || parts.front().isEmpty())
+        return;
+    std::vector<QByteArray> encoded;
+    encoded.push_back(sr::nativePath(parts.front()).string().c_str());
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        encoded.push_back(parts[i].toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &a : encoded)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return;
+    }
+    // A hidden window has no console: nothing to read, and what it prints
+    // goes to standard error, never into a caller's result on standard
+    // output. Its own process group lets whoever ends the caller (a time
+    // limit) end everything it started.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD})
+        sigaddset(&defaults, sig);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 void LmfSystemUtilities::vbExecCmdVisibleNoWait(const QString &execString)
 {
-    QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), execString});
+    const QStringList parts = splitCommandLine(execString);
+    if (parts.isEmpty() || parts.front().isEmpty())
+        return;
+    QString program = sr::fromNative(sr::nativePath(parts.front()));
+    if (!program.contains(u'/')) {
+        program = QStandardPaths::findExecutable(program);
+        if (program.isEmpty())
+            return;
+    }
+    QProcess::startDetached(program, parts.mid(1));
 }
 
 // ---- dialogs ----

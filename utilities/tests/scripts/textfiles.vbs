@@ -71,7 +71,15 @@ WScript.Echo Left(fso.GetFileName(t1), 3), fso.GetParentFolderName(t1) = tmp, u.
 fso.DeleteFile t1
 fso.DeleteFile t2
 
-' Running commands through the shell: waiting, and not waiting.
-u.vbExecCmdInvisibleWait "printf waited > '" & root & "/out.txt'"
+' Running commands without a shell: the line is split by the quoting rules
+' of the original platform and nothing in it is expanded; the call waits.
+u.vbExecCmdInvisibleWait "sh -c ""sleep 0.3; printf waited > \""$0\"""" """ & root & "/out.txt"""
 WScript.Echo u.vbReadFile(root & "/out.txt") ' expect: waited
+u.vbExecCmdInvisibleWait "touch """ & root & "/x$(echo INJECTED)y"" " & root & "/*.none"
+WScript.Echo u.vbFileExists(root & "/x$(echo INJECTED)y"), u.vbFileExists(root & "/xINJECTEDy"), u.vbFileExists(root & "/*.none") ' expect: True False True
+u.vbExecCmdInvisibleWait "touch " & root & "/semi;touch " & root & "/after"
+WScript.Echo u.vbFileExists(root & "/semi;touch"), u.vbFileExists(root & "/after") ' expect: True True
+u.vbExecCmdInvisibleWait "no-such-program-here " & root & "/never"
+u.vbExecCmdInvisibleWait ""
 u.vbExecCmdVisibleNoWait "true"
+u.vbExecCmdVisibleNoWait "no-such-program-here"
