@@ -283,7 +283,8 @@ Result<bool> LmfSystemUtilities::samePath(const Variant &pathA, const Variant &p
     auto b = pathB.toString();
     if (!b)
         return b.error();
-    return a.value().toLower() == b.value().toLower();
+    // Names differ by case on this platform: /x/A and /x/a are two paths.
+    return a.value() == b.value();
 }
 
 // ---- rename and move ----
@@ -354,7 +355,12 @@ Result<bool> LmfSystemUtilities::vbCreateFolder(const QString &folderName)
     if (folderName.isEmpty())
         return Error::vb(sr::kPathNotFound);
     std::error_code ec;
-    if (!fs::create_directory(sr::nativePath(folderName), ec))
+    const fs::path native = sr::nativePath(folderName);
+    // A file (or anything else) by that name: the make-folder statement's
+    // "Path/File access error".
+    if (fs::exists(fs::symlink_status(native, ec)))
+        return Error::vb(sr::kPathFileAccessError);
+    if (!fs::create_directory(native, ec))
         return sr::errorFromCode(ec ? ec : std::make_error_code(std::errc::file_exists), sr::kPathNotFound);
     return true;
 }
@@ -395,22 +401,14 @@ Result<QString> LmfSystemUtilities::vbReadFile(const QString &filename)
         return Error::vb(sr::kBadFileName);
     const fs::path native = sr::nativePath(filename);
     std::error_code ec;
-    const fs::file_status st = fs::status(native, ec);
-    if (fs::is_directory(st))
-        return Error::vb(75); // "Path/File access error"
-    if (!fs::exists(st)) {
-        const fs::path parent = native.parent_path();
-        return Error::vb(!parent.empty() && !fs::is_directory(parent, ec) ? sr::kPathNotFound : sr::kFileNotFound);
-    }
-    QFile file(sr::fromNative(native));
-    if (!file.open(QIODevice::ReadOnly))
-        return Error::vb(sr::kPermissionDenied);
-    if (file.size() > (qint64(1) << 26))
-        return Error::vb(7); // "Out of memory": more than a script's text may hold
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Error::vb(sr::kDeviceIoError);
-    return joinLines(QString::fromUtf8(bytes));
+    if (fs::is_directory(native, ec))
+        return Error::vb(sr::kPathFileAccessError);
+    // More than a script's text may hold is out of memory; a pipe or device
+    // is refused before anything waits on it.
+    auto bytes = sr::readRegularFile(native, qint64(1) << 26);
+    if (!bytes)
+        return bytes.error();
+    return joinLines(sr::decodeText(bytes.value()));
 }
 
 Result<QString> LmfSystemUtilities::vbGetFile(const QString &filename)
@@ -452,7 +450,18 @@ Result<Variant> LmfSystemUtilities::vbGetFolderNames(const QString &folderName)
 
 QString LmfSystemUtilities::vbGetTempPath() const
 {
-    QString path = QDir::tempPath();
+    // $TMPDIR when it names a folder we can write, else /tmp; nothing when
+    // neither is usable (never "/" or the current folder).
+    QString path;
+    const QString fromEnv = qEnvironmentVariable("TMPDIR");
+    for (const QString &candidate : {fromEnv, QStringLiteral("/tmp")}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isDir() && ::access(QFile::encodeName(candidate).constData(), W_OK | X_OK) == 0) {
+            path = QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
+            break;
+        }
+    }
+    if (path.isEmpty())
+        return path;
     if (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
         path.chop(1);
     return path;
@@ -465,6 +474,8 @@ QString LmfSystemUtilities::vbGetSystemTempPath() const
 
 QString LmfSystemUtilities::vbCreateTempFilename() const
 {
+    if (vbGetSystemTempPath().isEmpty())
+        return QString();
     return sr::createUniqueFile(vbGetSystemTempPath(), QStringLiteral("vbn")).valueOr(QString());
 }
 
