@@ -1,5 +1,7 @@
 #include "interpreter.h"
 
+#include <pthread.h>
+
 #include "parser.h"
 #include "regexp.h"
 
@@ -49,6 +51,23 @@ struct DepthScope
 uintptr_t stackAddress()
 {
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+}
+
+// The lowest address of the running thread's stack (stacks grow down here),
+// asked once per thread; 0 when the system does not say.
+uintptr_t stackFloor()
+{
+    thread_local const uintptr_t floor = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0)
+            return uintptr_t(0);
+        void *addr = nullptr;
+        size_t size = 0;
+        const int rc = pthread_attr_getstack(&attr, &addr, &size);
+        pthread_attr_destroy(&attr);
+        return rc == 0 ? reinterpret_cast<uintptr_t>(addr) : uintptr_t(0);
+    }();
+    return floor;
 }
 
 // The report of a script that could not be compiled.
@@ -234,11 +253,20 @@ void Interpreter::throwRunaway() const
     throw Interrupted{};
 }
 
+void Interpreter::enteredFromOutside()
+{
+    // What is left of this thread's stack, less what native code below the
+    // script (runtime functions, native objects) needs.
+    const uintptr_t here = stackAddress();
+    const uintptr_t floor = stackFloor();
+    const uintptr_t reserveLimit = floor ? floor + kStackReserveBytes : 0;
+    const uintptr_t capLimit = here > kMaxStackBytes ? here - kMaxStackBytes : 0;
+    m_stackLimit = std::max(reserveLimit, capLimit);
+}
+
 void Interpreter::checkStack() const
 {
-    const uintptr_t here = stackAddress();
-    const uintptr_t used = here > m_stackBase ? here - m_stackBase : m_stackBase - here;
-    if (m_depth > kMaxCallDepth || used > kMaxStackBytes)
+    if (m_depth > kMaxCallDepth || stackAddress() < m_stackLimit)
         throwError(ErrOutOfStack);
 }
 
@@ -577,7 +605,7 @@ Value Interpreter::callProc(const ProcDecl *p, ChunkLinks *links, Args args, Cla
     checkInterrupt();
     std::optional<MemoryAccountScope> account;
     if (m_depth == 0) {
-        m_stackBase = stackAddress();   // entered from outside (a native calling back)
+        enteredFromOutside();   // a native calling back
         account.emplace(m_account);
     }
     DepthScope depth(m_depth);
@@ -881,7 +909,7 @@ bool Interpreter::run(const Program &program)
     frame.links = links;
     frame.caller = m_frame;
     if (m_depth == 0)
-        m_stackBase = stackAddress();
+        enteredFromOutside();
     MemoryAccountScope account(m_account);
     FrameScope scope(*this, &frame);
     try {
@@ -992,7 +1020,7 @@ bool Interpreter::call(const QString &name, const std::vector<Value> &args, Valu
     frame.in = this;
     frame.caller = m_frame;
     if (m_depth == 0)
-        m_stackBase = stackAddress();
+        enteredFromOutside();
     MemoryAccountScope account(m_account);
     FrameScope scope(*this, &frame);
     try {
@@ -1069,7 +1097,7 @@ Value Interpreter::invokeGlobal(int id, Invoke kind, Args args)
     frame.in = this;
     frame.caller = m_frame;
     if (m_depth == 0)
-        m_stackBase = stackAddress();
+        enteredFromOutside();
     FrameScope scope(*this, &frame);
     // Callers outside see errors as values they can report; ByRef stays local.
     std::vector<Value> copies;
