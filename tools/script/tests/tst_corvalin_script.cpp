@@ -93,6 +93,7 @@ const Row kRows[] = {
     {"js_result_holding_itself", {"hostile.js", "selfArray"}, 0, "1,\n", ""},
     {"js_error_holding_itself", {"hostile.js", "selfError"}, 1, "", "^hostile\\.js(\\(\\d+\\))?: "},
     {"js_thrown_array_holding_itself", {"hostile.js", "selfThrow"}, 1, "", "^hostile\\.js(\\(\\d+\\))?: .*2,"},
+    {"vbs_default_property_giving_itself", {"selfdefault.vbs", "Make"}, 1, "", "the result of Make has no text"},
     {"js_text_that_throws", {"hostile.js", "throwingText"}, 1, "", "has no text: no text"},
     {"js_text_too_long", {"hostile.js", "hugeJoin"}, 1, "", "has no text: Out of memory"},
     {"js_newer_globals_removed", {"hostile.js", "newerGlobals"}, 0,
