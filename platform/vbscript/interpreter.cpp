@@ -390,9 +390,13 @@ void Interpreter::resolve(const IdentExpr *id, Binding &b, const LinkScope &scop
         return;
     }
     if (id->isCallee && !id->declareIfMissing) {
-        // f(x) of an unknown name: a procedure that may be defined later.
+        // f(x) of an unknown name: a procedure that may be defined later,
+        // or an undeclared local used before (y = Array(...): y(1)).
         b.bind = Bind::Dynamic;
         b.index = -1;
+        if (p && scope.locals)
+            if (auto it = scope.locals->implicitNames.constFind(n); it != scope.locals->implicitNames.cend())
+                b.index = *it;
         return;
     }
     if (p && !scope.noNewLocals) {
