@@ -282,6 +282,22 @@
     delete prototypeOf(Object(toPrimitive)).constructor;
     delete Object.getOwnPropertySymbols;
 
+    // Errors as the old engine gave them: each has a description (its
+    // message), and a TypeError (calling what is not a function, such as a
+    // member an object lacks) the number of 438, "Object doesn't support
+    // this property or method". Assigning either keeps the value given.
+    function ownValue(name) {
+        return function (v) {
+            Object.defineProperty(this, name, { value: v, writable: true, configurable: true, enumerable: true });
+        };
+    }
+    Object.defineProperty(Error.prototype, 'description', {
+        get: function () { return this.message; }, set: ownValue('description'), configurable: true
+    });
+    Object.defineProperty(TypeError.prototype, 'number', {
+        get: function () { return -2146827850; }, set: ownValue('number'), configurable: true
+    });
+
     // The engine turns arrays into text by recursion in its own native code,
     // which never checks the stack: an array that holds itself or one nested
     // some thousand deep ends the process. These do the same in script code,

@@ -232,7 +232,6 @@ TEST_F(JScriptTest, NativeErrorsBecomeScriptExceptions)
         {"external.argv('x')", err::TypeMismatch},
         {"external.Download('u', 'f', 5)", err::TypeMismatch},
         {"external.NoSuchMember = 1", err::NoSuchMember},
-        {"external.vbNope(1)", err::NoSuchMember},
         {"var x = external.noSuchProperty", err::NoSuchMember},
     };
     for (const Row &row : rows) {
@@ -242,6 +241,15 @@ TEST_F(JScriptTest, NativeErrorsBecomeScriptExceptions)
         EXPECT_TRUE(v.stringValue().startsWith(QString::number(expected.number) + u'|' + expected.description))
             << row.statement << " gave " << v.debugText().toStdString();
     }
+}
+
+// Calling a member the object lacks is error 438 with its number, as the
+// old engine reported it; every error has a description.
+TEST_F(JScriptTest, MissingMemberCallsCarryTheNumber)
+{
+    const Variant v = eval(QStringLiteral(
+        "var result; try { external.vbNope(1); } catch (e) { result = e.number + '|' + (e.description === e.message); }"));
+    EXPECT_EQ(v, Variant(QString::number(Error::vb(err::NoSuchMember).number) + QStringLiteral("|true")));
 }
 
 TEST_F(JScriptTest, NativeMemberCallsBackAScriptFunction)
@@ -351,16 +359,16 @@ TEST_F(JScriptTest, HostileArraysAndPatternsAreErrorsNotCrashes)
          "1,2,|1,2,|1-2-"},
         {"cycle through toLocaleString", "var a=[1]; a.push(a); result = a.toLocaleString();", "1,"},
         {"deep join", "var d=[]; for (var i=0;i<20000;i++) d=[d]; try { d.join(); result='no'; } catch (e) { result=e.message; }",
-         "Maximum call stack size exceeded"},
+         "Maximum call stack size exceeded."},
         {"deep String", "var d=[]; for (var i=0;i<20000;i++) d=[d]; try { String(d); result='no'; } catch (e) { result=e.message; }",
-         "Maximum call stack size exceeded"},
+         "Maximum call stack size exceeded."},
         {"deep flat", "var d=[]; for (var i=0;i<20000;i++) d=[d]; try { d.flat(Infinity); result='no'; } catch (e) { result=e.message; }",
-         "Maximum call stack size exceeded"},
+         "Maximum call stack size exceeded."},
         {"deep toLocaleString",
          "var d=[]; for (var i=0;i<20000;i++) d=[d]; try { d.toLocaleString(); result='no'; } catch (e) { result=e.message; }",
-         "Maximum call stack size exceeded"},
+         "Maximum call stack size exceeded."},
         {"deep sort", "var d=[]; for (var i=0;i<20000;i++) d=[d]; try { [d, [1]].sort(); result='no'; } catch (e) { result=e.message; }",
-         "Maximum call stack size exceeded"},
+         "Maximum call stack size exceeded."},
         {"deep pattern through match", "var s='('.repeat(50000); try { 'a'.match(s); } catch (e) { result=e.message; }",
          "Regular expression nested too deeply"},
         {"deep pattern through search", "var s='('.repeat(50000); try { 'a'.search(s); } catch (e) { result=e.message; }",

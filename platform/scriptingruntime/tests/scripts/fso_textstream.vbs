@@ -103,6 +103,8 @@ On Error GoTo 0
 ' Pipes and devices are refused before anything waits or reads; a file
 ' larger than a text may be is out of memory; an empty file has nothing
 ' to read.
+Dim root
+root = Test.Dir
 Test.Fifo root & "/pipe"
 Test.Sparse root & "/huge.txt", 200000000
 fso.CreateTextFile(root & "/empty.txt").Close
