@@ -12,8 +12,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <algorithm>
+#include <vector>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace lmf::utilities {
 
@@ -272,7 +283,8 @@ Result<bool> LmfSystemUtilities::samePath(const Variant &pathA, const Variant &p
     auto b = pathB.toString();
     if (!b)
         return b.error();
-    return a.value().toLower() == b.value().toLower();
+    // Names differ by case on this platform: /x/A and /x/a are two paths.
+    return a.value() == b.value();
 }
 
 // ---- rename and move ----
@@ -343,7 +355,12 @@ Result<bool> LmfSystemUtilities::vbCreateFolder(const QString &folderName)
     if (folderName.isEmpty())
         return Error::vb(sr::kPathNotFound);
     std::error_code ec;
-    if (!fs::create_directory(sr::nativePath(folderName), ec))
+    const fs::path native = sr::nativePath(folderName);
+    // A file (or anything else) by that name: the make-folder statement's
+    // "Path/File access error".
+    if (fs::exists(fs::symlink_status(native, ec)))
+        return Error::vb(sr::kPathFileAccessError);
+    if (!fs::create_directory(native, ec))
         return sr::errorFromCode(ec ? ec : std::make_error_code(std::errc::file_exists), sr::kPathNotFound);
     return true;
 }
@@ -384,22 +401,14 @@ Result<QString> LmfSystemUtilities::vbReadFile(const QString &filename)
         return Error::vb(sr::kBadFileName);
     const fs::path native = sr::nativePath(filename);
     std::error_code ec;
-    const fs::file_status st = fs::status(native, ec);
-    if (fs::is_directory(st))
-        return Error::vb(75); // "Path/File access error"
-    if (!fs::exists(st)) {
-        const fs::path parent = native.parent_path();
-        return Error::vb(!parent.empty() && !fs::is_directory(parent, ec) ? sr::kPathNotFound : sr::kFileNotFound);
-    }
-    QFile file(sr::fromNative(native));
-    if (!file.open(QIODevice::ReadOnly))
-        return Error::vb(sr::kPermissionDenied);
-    if (file.size() > (qint64(1) << 26))
-        return Error::vb(7); // "Out of memory": more than a script's text may hold
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Error::vb(sr::kDeviceIoError);
-    return joinLines(QString::fromUtf8(bytes));
+    if (fs::is_directory(native, ec))
+        return Error::vb(sr::kPathFileAccessError);
+    // More than a script's text may hold is out of memory; a pipe or device
+    // is refused before anything waits on it.
+    auto bytes = sr::readRegularFile(native, qint64(1) << 26);
+    if (!bytes)
+        return bytes.error();
+    return joinLines(sr::decodeText(bytes.value()));
 }
 
 Result<QString> LmfSystemUtilities::vbGetFile(const QString &filename)
@@ -441,7 +450,18 @@ Result<Variant> LmfSystemUtilities::vbGetFolderNames(const QString &folderName)
 
 QString LmfSystemUtilities::vbGetTempPath() const
 {
-    QString path = QDir::tempPath();
+    // $TMPDIR when it names a folder we can write, else /tmp; nothing when
+    // neither is usable (never "/" or the current folder).
+    QString path;
+    const QString fromEnv = qEnvironmentVariable("TMPDIR");
+    for (const QString &candidate : {fromEnv, QStringLiteral("/tmp")}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isDir() && ::access(QFile::encodeName(candidate).constData(), W_OK | X_OK) == 0) {
+            path = QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
+            break;
+        }
+    }
+    if (path.isEmpty())
+        return path;
     if (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
         path.chop(1);
     return path;
@@ -454,6 +474,8 @@ QString LmfSystemUtilities::vbGetSystemTempPath() const
 
 QString LmfSystemUtilities::vbCreateTempFilename() const
 {
+    if (vbGetSystemTempPath().isEmpty())
+        return QString();
     return sr::createUniqueFile(vbGetSystemTempPath(), QStringLiteral("vbn")).valueOr(QString());
 }
 
@@ -461,14 +483,67 @@ QString LmfSystemUtilities::vbCreateTempFilename() const
 
 void LmfSystemUtilities::vbExecCmdInvisibleWait(const QString &execString)
 {
-    // The command line is run by the shell, which is what running it means
-    // here; there is no window to hide.
-    QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), execString});
+    // No shell: the line is split as the original platform splits it, so a
+    // quoted name taken from elsewhere is never run as commands.
+    const QStringList parts = splitCommandLine(execString);
+    if (parts.isEmpty() || parts.front().isEmpty())
+        return;
+    std::vector<QByteArray> encoded;
+    encoded.push_back(sr::nativePath(parts.front()).string().c_str());
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        encoded.push_back(parts[i].toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &a : encoded)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return;
+    }
+    // A hidden window has no console: nothing to read, and what it prints
+    // goes to standard error, never into a caller's result on standard
+    // output. Its own process group lets whoever ends the caller (a time
+    // limit) end everything it started.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD})
+        sigaddset(&defaults, sig);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 void LmfSystemUtilities::vbExecCmdVisibleNoWait(const QString &execString)
 {
-    QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), execString});
+    const QStringList parts = splitCommandLine(execString);
+    if (parts.isEmpty() || parts.front().isEmpty())
+        return;
+    QString program = sr::fromNative(sr::nativePath(parts.front()));
+    if (!program.contains(u'/')) {
+        program = QStandardPaths::findExecutable(program);
+        if (program.isEmpty())
+            return;
+    }
+    QProcess::startDetached(program, parts.mid(1));
 }
 
 // ---- dialogs ----

@@ -15,6 +15,7 @@ namespace lmf::utilities {
 //   renameTarget("C:\\a\\old.txt", "new.txt") == "C:\\a\\new.txt"
 //   renameTarget("/a/old.txt", "new.txt") == "/a/new.txt"
 //   renameTarget("C:\\a\\old.txt", "D:\\b\\new.txt") == "D:\\b\\new.txt"
+//   renameTarget("/tmp/w\\a\\new.txt", "new2.txt") == "/tmp/w\\a\\new2.txt"
 QString renameTarget(const QString &elementName, const QString &newElementName);
 
 // The save-project form's location text: the folder, then the title (with a
@@ -30,12 +31,29 @@ QString showDlgResult(const QString &folder, const QString &title);
 // when it has none.
 QString cutAfterLastSeparator(const QString &initFolder);
 
-// vbSelectMulti's answer from the common dialog's: folder "|" names, lower
-// case, names sorted by character codes; empty when cancelled.
+// vbSelectMulti's answer from the common dialog's: folder "|" names, in
+// their own case (this platform's names are case-sensitive), sorted by the
+// character codes of their lower-case forms; empty when cancelled.
 QString selectMultiResult(const QString &dialogAnswer);
 
 // vbReadFile's join: the lines of text (ended by CR LF, LF or CR) joined
 // with CR LF, no line break after the last.
 QString joinLines(const QString &text);
+
+} // namespace lmf::utilities
+
+namespace lmf::utilities {
+
+// vbExecCmd*'s command line as program and arguments, by the rules the
+// original platform's programs split their command lines with; nothing is
+// expanded and no shell sees it:
+// - white space (space, tab) outside double quotes ends an argument;
+// - a double quote starts or ends a quoted part, "" inside one is a quote;
+// - 2n backslashes before a quote are n backslashes, 2n+1 are n and a
+//   literal quote; backslashes anywhere else are kept;
+// - the program name ends at the next white space, or at the closing quote
+//   when it starts with one, and keeps its backslashes.
+//   splitCommandLine(R"(touch "a b" c\"d)") == {"touch", "a b", "c\"d"}
+QStringList splitCommandLine(const QString &commandLine);
 
 } // namespace lmf::utilities

@@ -1,6 +1,7 @@
 // The VBScript interpreter beside QJSEngine running the same algorithms:
 // recursive fib(25), building a 1 MB string in a loop, sorting 10,000
-// numbers with quicksort. Prints milliseconds (best of three) and the ratio.
+// numbers with quicksort, removing 100,000 keys of a dictionary. Prints milliseconds (best of three) and the ratio.
+#include "scriptingruntime.h"
 #include "vbscriptengine.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,19 @@ const Workload kWorkloads[] = {
      "for (var k = 1; k <= 9999; k++) if (a[k - 1] > a[k]) unsorted++;\n"
      "unsorted * 100000 + a[5000];\n",
      "result"},
+    // 200,000 keys, then 100,000 removals: Scripting.Dictionary against an
+    // object's properties.
+    {"dict remove",
+     "Dim d, i, result\n"
+     "Set d = CreateObject(\"Scripting.Dictionary\")\n"
+     "For i = 1 To 200000\n  d.Add i, i\nNext\n"
+     "For i = 1 To 200000 Step 2\n  d.Remove i\nNext\n"
+     "result = d.Count\n",
+     "var o = {};\n"
+     "for (var i = 1; i <= 200000; i++) o[i] = i;\n"
+     "for (var i = 1; i <= 200000; i += 2) delete o[i];\n"
+     "Object.keys(o).length;\n",
+     "result"},
 };
 
 double bestOf3(const std::function<void()> &fn)
@@ -109,6 +123,7 @@ double bestOf3(const std::function<void()> &fn)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    scriptingruntime::registerClasses();
     std::printf("%-14s %12s %12s %8s  %s\n", "workload", "VBScript ms", "QJSEngine ms", "ratio", "results");
     for (const Workload &w : kWorkloads) {
         double vbResult = 0;

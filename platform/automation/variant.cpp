@@ -224,15 +224,23 @@ Result<Variant> Variant::resolved() const
 {
     if (m_type != VarType::Object)
         return *this;
-    const DispatchPtr &object = objectValue();
-    if (!object)
-        return Error::vb(err::ObjectVariableNotSet);
-    auto value = object->invoke(DispIdValue, PropertyGet | Method, {});
-    if (!value)
-        return value.error();
-    if (value.value().isObject())
-        return value.value().resolved();
-    return value;
+    // A default value may be an object with a default value of its own; a
+    // few steps are followed, never an object that gives itself (or a
+    // cycle) for ever.
+    constexpr int kMaxSteps = 8;
+    Variant current = *this;
+    for (int step = 0; step < kMaxSteps; ++step) {
+        const DispatchPtr object = current.objectValue();
+        if (!object)
+            return Error::vb(err::ObjectVariableNotSet);
+        auto value = object->invoke(DispIdValue, PropertyGet | Method, {});
+        if (!value)
+            return value.error();
+        if (!value.value().isObject())
+            return value;
+        current = std::move(value.value());
+    }
+    return Error::vb(err::NoSuchMember);
 }
 
 Result<double> Variant::toDouble() const

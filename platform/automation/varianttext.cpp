@@ -50,6 +50,35 @@ bool parseNumber(QStringView text, double &out)
             return parseRadix(t, 2, 8, out);
         return false;
     }
+    if (t.contains(u',') || t.contains(u'$')) {
+        // What the US locale's conversions also take: a currency sign before
+        // the number (or after its sign) and group separators between the
+        // digits before the decimal point ("$1,234.50").
+        QString plain;
+        qsizetype j = 0;
+        if (t[j] == u'+' || t[j] == u'-')
+            plain += t[j++];
+        if (j < t.size() && t[j] == u'$')
+            ++j;
+        if (plain.isEmpty() && j < t.size() && (t[j] == u'+' || t[j] == u'-'))
+            plain += t[j++];
+        bool integerPart = true;
+        for (; j < t.size(); ++j) {
+            const QChar c = t[j];
+            if (c == u',') {
+                const bool between = integerPart && j > 0 && j + 1 < t.size() && t[j - 1].isDigit() && t[j + 1].isDigit();
+                if (!between)
+                    return false;
+                continue;
+            }
+            if (c == u'$')
+                return false;
+            if (!c.isDigit())
+                integerPart = false;
+            plain += c;
+        }
+        return !plain.contains(u',') && !plain.contains(u'$') && parseNumber(plain, out);
+    }
     int i = 0;
     const int n = int(t.size());
     if (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))

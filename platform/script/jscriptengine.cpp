@@ -360,8 +360,9 @@ JScriptEngine::JScriptEngine() : m_js(std::make_unique<QJSEngine>())
     m_makeError = helpers.property(QStringLiteral("makeError"));
     m_invoke = helpers.property(QStringLiteral("callForNative"));
     m_textOf = helpers.property(QStringLiteral("textOf"));
+    m_isScriptFunction = helpers.property(QStringLiteral("isScriptFunction"));
     Q_ASSERT(m_wrap.isCallable() && m_unwrap.isCallable() && m_makeError.isCallable() && m_invoke.isCallable()
-             && m_textOf.isCallable());
+             && m_textOf.isCallable() && m_isScriptFunction.isCallable());
 
     // Every function the global object holds before a script runs is the
     // engine's or the host's own (built-ins are not enumerable, hence the
@@ -380,24 +381,34 @@ bool JScriptEngine::definesFunction(const QString &name)
 {
     if (m_closed)
         return false;
-    const QJSValue global = m_js->globalObject();
-    QString found = global.hasProperty(name) ? name : QString();
-    if (found.isEmpty()) {
-        const QJSValue names = m_js->evaluate(QStringLiteral("Object.getOwnPropertyNames(Function('return this')())"));
-        const quint32 count = names.property(QStringLiteral("length")).toUInt();
-        for (quint32 i = 0; i < count && found.isEmpty(); ++i) {
-            const QString candidate = names.property(i).toString();
-            if (candidate.compare(name, Qt::CaseInsensitive) == 0)
-                found = candidate;
+    // Own properties of the global object only, the exact name first; what
+    // the object inherits (toString, hasOwnProperty) is never the script's.
+    QString found;
+    const QJSValue names = m_js->evaluate(QStringLiteral("Object.getOwnPropertyNames(Function('return this')())"));
+    if (m_js->hasError())
+        m_js->catchError();
+    const quint32 count = names.property(QStringLiteral("length")).toUInt();
+    for (quint32 i = 0; i < count; ++i) {
+        const QString candidate = names.property(i).toString();
+        if (candidate == name) {
+            found = candidate;
+            break;
         }
+        if (found.isEmpty() && candidate.compare(name, Qt::CaseInsensitive) == 0)
+            found = candidate;
     }
     if (found.isEmpty() || m_namedItems.contains(found, Qt::CaseInsensitive))
         return false;
-    const QJSValue value = global.property(found);
-    if (!value.isCallable() || !m_unwrap.call({value}).isUndefined())
+    const QJSValue value = m_js->globalObject().property(found);
+    if (!value.isCallable() || std::any_of(m_builtins.begin(), m_builtins.end(),
+                                           [&](const QJSValue &builtin) { return builtin.strictlyEquals(value); }))
         return false;
-    return std::none_of(m_builtins.begin(), m_builtins.end(),
-                        [&](const QJSValue &builtin) { return builtin.strictlyEquals(value); });
+    const bool declared = m_isScriptFunction.call({QJSValue(found)}).toBool();
+    if (m_js->hasError()) {
+        m_js->catchError();
+        return false;
+    }
+    return declared;
 }
 
 Result<QString> JScriptEngine::textOf(const QJSValue &value) const
@@ -513,6 +524,8 @@ void JScriptEngine::close()
     m_unwrap = QJSValue();
     m_makeError = QJSValue();
     m_invoke = QJSValue();
+    m_textOf = QJSValue();
+    m_isScriptFunction = QJSValue();
     std::unique_ptr<QJSEngine> js;
     {
         std::lock_guard lock(m_engineMutex);

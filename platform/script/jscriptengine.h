@@ -92,6 +92,7 @@ private:
     QJSValue m_makeError;
     QJSValue m_invoke;
     QJSValue m_textOf;
+    QJSValue m_isScriptFunction;
     // The global functions before any script ran, and the named items.
     std::vector<QJSValue> m_builtins;
     QStringList m_namedItems;

@@ -9,6 +9,8 @@
     // Taken before the newer globals leave the global object (see below).
     const ProxyType = Proxy, MapType = Map, toPrimitive = Symbol.toPrimitive;
     const handles = new WeakMap(); // proxy -> native handle
+    const PROBED = new Set(['toJSON', 'then', 'constructor', 'toString', 'valueOf', 'toLocaleString', 'length',
+                            'prototype', 'inspect', 'nodeType', '__proto__']);
 
     // An error raised by a native member: its line is that of the script
     // code that called the member, not of this file.
@@ -75,8 +77,14 @@
                 let m = members.get(name);
                 if (m === undefined) {
                     const d = h.describe(name);
-                    if (d === null)
-                        return undefined;
+                    if (d === null) {
+                        // As the old engine: a member the object does not
+                        // have is error 438, read or called; names the
+                        // language itself probes for stay undefined.
+                        if (PROBED.has(name))
+                            return undefined;
+                        throw makeError(-2146827850, 'Object doesn\'t support this property or method');
+                    }
                     const id = d[0];
                     m = d[1] ? id : function (a0, a1, a2, a3, a4, a5, a6, a7) {
                         return invoke(h, id, METHOD | PROPERTYGET, a0, a1, a2, a3, a4, a5, a6, a7);
@@ -224,6 +232,38 @@
         }
     }
 
+    // Every function of the engine and of this file, reachable from the
+    // global object through properties, accessors and prototypes, plus the
+    // constructors that are reachable only through instances: none of them
+    // is a function the script declared, whatever name the script gives it.
+    const builtins = new Set();
+    const objectNames = Object.getOwnPropertyNames, describe = Object.getOwnPropertyDescriptor;
+    const prototypeOf = Object.getPrototypeOf, hasOwn = Function.prototype.call.bind(Object.prototype.hasOwnProperty);
+    function collectBuiltins(roots) {
+        const seen = new Set(), queue = roots.slice();
+        while (queue.length) {
+            const v = queue.pop();
+            if ((typeof v !== 'object' && typeof v !== 'function') || v === null || seen.has(v))
+                continue;
+            seen.add(v);
+            if (typeof v === 'function')
+                builtins.add(v);
+            queue.push(prototypeOf(v));
+            const names = objectNames(v);
+            for (let i = 0; i < names.length; i++) {
+                const d = describe(v, names[i]);
+                if (d)
+                    queue.push(d.value, d.get, d.set);
+            }
+        }
+    }
+    const hiddenRoots = [g];
+    try { hiddenRoots.push(Function('return function*(){}')()); } catch (e) { }
+    try { hiddenRoots.push(Function('return async function(){}')()); } catch (e) { }
+    try { hiddenRoots.push(Function('return async function*(){}')()); } catch (e) { }
+    try { hiddenRoots.push([][Symbol.iterator](), new Map().entries(), new Set().values(), ''[Symbol.iterator]()); } catch (e) { }
+    try { hiddenRoots.push(/x/[Symbol.matchAll]('x')); } catch (e) { }
+
     // Globals of the newer language that scripts of this engine's dialect
     // never used, and that let a script end the whole process from inside
     // the engine (allocations it cannot survive, crashes in its own code):
@@ -233,9 +273,102 @@
         'ArrayBuffer', 'SharedArrayBuffer', 'DataView', 'Atomics',
         'Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array',
         'Uint32Array', 'Float32Array', 'Float64Array', 'BigInt64Array', 'BigUint64Array'
-    ].forEach(function (name) { delete g[name]; });
+    ].forEach(function (name) { hiddenRoots.push(g[name]); delete g[name]; });
+    hiddenRoots.push(String.prototype.padStart, String.prototype.padEnd, Object.getOwnPropertySymbols);
     delete String.prototype.padStart;
     delete String.prototype.padEnd;
+    // Symbols still exist (the engine's own keys): their wrappers must not
+    // lead back to the constructor, nor may scripts list them.
+    delete prototypeOf(Object(toPrimitive)).constructor;
+    delete Object.getOwnPropertySymbols;
+
+    // Errors as the old engine gave them: each has a description (its
+    // message), and a TypeError (calling what is not a function, such as a
+    // member an object lacks) the number of 438, "Object doesn't support
+    // this property or method". Assigning either keeps the value given.
+    function ownValue(name) {
+        return function (v) {
+            Object.defineProperty(this, name, { value: v, writable: true, configurable: true, enumerable: true });
+        };
+    }
+    Object.defineProperty(Error.prototype, 'description', {
+        get: function () { return this.message; }, set: ownValue('description'), configurable: true
+    });
+    Object.defineProperty(TypeError.prototype, 'number', {
+        get: function () { return -2146827850; }, set: ownValue('number'), configurable: true
+    });
+
+    // The engine turns arrays into text by recursion in its own native code,
+    // which never checks the stack: an array that holds itself or one nested
+    // some thousand deep ends the process. These do the same in script code,
+    // whose calls the engine does check ("Maximum call stack size
+    // exceeded"); an array met again while its own text is being made gives
+    // the empty text there, as browsers do. The longest text they make is
+    // MAX_STRING characters ("Out of memory" beyond).
+    const MAX_STRING = 1 << 28;
+    const ObjectType = Object, objectToString = Object.prototype.toString;
+    const joining = new Set();
+    function lengthOf(o) {
+        const n = Number(o.length);
+        return n > 0 ? (n === Infinity ? 9007199254740991 : Math.floor(n)) : 0;
+    }
+    function joinWith(o, separator, item) {
+        if (joining.has(o))
+            return '';
+        const n = lengthOf(o);
+        if (n > 1 && separator.length * (n - 1) > MAX_STRING)
+            throw new RangeError('Out of memory');
+        joining.add(o);
+        try {
+            let out = '';
+            for (let i = 0; i < n; i++) {
+                if (i)
+                    out += separator;
+                const v = o[i];
+                if (v !== undefined && v !== null)
+                    out += item(v);
+                if (out.length > MAX_STRING)
+                    throw new RangeError('Out of memory');
+            }
+            return out;
+        } finally {
+            joining.delete(o);
+        }
+    }
+    function plainText(v) { return StringType(v); }
+    function localeText(v) { return StringType(ObjectType(v).toLocaleString()); }
+    const ArrayProto = Array.prototype;
+    function define(object, name, fn) {
+        Object.defineProperty(object, name, { value: fn, writable: true, configurable: true, enumerable: false });
+    }
+    define(ArrayProto, 'join', function join(separator) {
+        return joinWith(ObjectType(this), separator === undefined ? ',' : StringType(separator), plainText);
+    });
+    define(ArrayProto, 'toString', function toString() {
+        const o = ObjectType(this);
+        const j = o.join;
+        return typeof j === 'function' ? j.call(o) : objectToString.call(o);
+    });
+    define(ArrayProto, 'toLocaleString', function toLocaleString() {
+        return joinWith(ObjectType(this), ',', localeText);
+    });
+    function flatInto(out, source, depth) {
+        const n = lengthOf(source);
+        for (let i = 0; i < n; i++) {
+            if (!(i in source))
+                continue;
+            const v = source[i];
+            if (depth > 0 && isArray(v))
+                flatInto(out, v, depth - 1);
+            else
+                out.push(v);
+        }
+        return out;
+    }
+    define(ArrayProto, 'flat', function flat(depth) {
+        const d = depth === undefined ? 1 : Number(depth);
+        return flatInto([], ObjectType(this), d > 0 ? d : 0);
+    });
 
     // The engine compiles a pattern by recursion: one nested some hundred
     // thousand groups deep ends the process. Patterns made at run time are
@@ -243,24 +376,75 @@
     // (RegExp.$1) through the original.
     const RegExpType = RegExp;
     const MAX_REGEXP_DEPTH = 1000;
-    function RegExpChecked(pattern, flags) {
-        if (typeof pattern === 'string') {
-            let depth = 0;
-            for (let i = 0; i < pattern.length; i++) {
-                const c = pattern.charCodeAt(i);
-                if (c === 92)
-                    i++;
-                else if (c === 40 && ++depth > MAX_REGEXP_DEPTH)
-                    throw makeError(-2146823271, 'Regular expression nested too deeply');
-                else if (c === 41)
-                    depth--;
-            }
+    // Every path that compiles text into a pattern goes through here first:
+    // the constructor, compile, the string methods that make a pattern of a
+    // text, and the Function constructor (literals in its code).
+    function checkNesting(text) {
+        let depth = 0;
+        for (let i = 0; i < text.length; i++) {
+            const c = text.charCodeAt(i);
+            if (c === 92)
+                i++;
+            else if (c === 40 && ++depth > MAX_REGEXP_DEPTH)
+                throw makeError(-2146823271, 'Regular expression nested too deeply');
+            else if (c === 41)
+                depth--;
         }
+    }
+    function checkPattern(pattern) {
+        if (pattern === undefined || pattern === null || handles.has(pattern))
+            return;
+        if (typeof pattern === 'string')
+            checkNesting(pattern);
+        else if (!(pattern instanceof RegExpType))
+            checkNesting(StringType(pattern));
+    }
+    function RegExpChecked(pattern, flags) {
+        checkPattern(pattern);
         return new RegExpType(pattern, flags);
     }
+    const compilePattern = RegExpType.prototype.compile;
+    if (typeof compilePattern === 'function')
+        define(RegExpType.prototype, 'compile', function compile(pattern, flags) {
+            checkPattern(pattern);
+            return compilePattern.call(this, pattern, flags);
+        });
+    ['match', 'matchAll', 'search'].forEach(function (name) {
+        const original = String.prototype[name];
+        if (typeof original === 'function')
+            define(String.prototype, name, {
+                [name](pattern) {
+                    checkPattern(pattern);
+                    return original.apply(this, arguments);
+                }
+            }[name]);
+    });
+    const FunctionType = Function, applyFunction = Function.prototype.apply;
+    function FunctionChecked() {
+        for (let i = 0; i < arguments.length; i++)
+            checkNesting(StringType(arguments[i]));
+        return applyFunction.call(FunctionType, null, arguments);
+    }
+    FunctionChecked.prototype = FunctionType.prototype;
+    define(FunctionType.prototype, 'constructor', FunctionChecked);
+    g.Function = FunctionChecked;
     RegExpChecked.prototype = RegExpType.prototype;
     Object.setPrototypeOf(RegExpChecked, RegExpType);
     g.RegExp = RegExpChecked;
+    collectBuiltins(hiddenRoots);
 
-    return { wrap: wrap, unwrap: unwrap, makeError: makeError, callForNative: callForNative, textOf: textOf };
+    // Whether the global `name` (an own property, its exact name) is a
+    // function the script's code declared: a plain function with its own
+    // prototype object, never an engine function, a bound one, a native
+    // object or anything inherited.
+    function isScriptFunction(name) {
+        if (!hasOwn(g, name))
+            return false;
+        const d = describe(g, name);
+        const f = d && d.value;
+        return typeof f === 'function' && !builtins.has(f) && !handles.has(f) && hasOwn(f, 'prototype');
+    }
+
+    return { wrap: wrap, unwrap: unwrap, makeError: makeError, callForNative: callForNative, textOf: textOf,
+             isScriptFunction: isScriptFunction };
 })

@@ -69,6 +69,36 @@ Result<Variant> keyHandler(av::Dispatch &self, std::span<const Variant> a)
 
 Dictionary::Dictionary() : TableDispatch(info(), QStringLiteral("Dictionary")) {}
 
+namespace {
+
+// Values of dictionaries being released on this thread. Only the outermost
+// release drains it, so a chain of dictionaries goes one at a time.
+thread_local std::vector<Variant> *t_releasing = nullptr;
+
+} // namespace
+
+Dictionary::~Dictionary()
+{
+    std::vector<Variant> mine;
+    std::vector<Variant> &pending = t_releasing ? *t_releasing : mine;
+    for (Entry &e : m_entries) {
+        if (e.key.isObject())
+            pending.push_back(std::move(e.key));
+        if (e.item.isObject() || e.item.type() == VarType::Array)
+            pending.push_back(std::move(e.item));
+    }
+    m_entries.clear();
+    if (t_releasing)
+        return;
+    t_releasing = &pending;
+    while (!pending.empty()) {
+        Variant last = std::move(pending.back());
+        pending.pop_back();
+        last = Variant();   // may add the values of a dictionary it held
+    }
+    t_releasing = nullptr;
+}
+
 const av::InterfaceInfo &Dictionary::info()
 {
     using namespace av;
@@ -111,11 +141,19 @@ Result<QString> Dictionary::hashKey(const Variant &key) const
     }
 }
 
-void Dictionary::reindex()
+void Dictionary::compact()
 {
-    m_index.clear();
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        m_index.insert(hashKey(m_entries[i].key).valueOr(QString()), i);
+    size_t to = 0;
+    for (size_t from = 0; from < m_entries.size(); ++from) {
+        if (!m_entries[from].live)
+            continue;
+        if (to != from) {
+            m_entries[to] = std::move(m_entries[from]);
+            m_index[hashKey(m_entries[to].key).valueOr(QString())] = to;
+        }
+        ++to;
+    }
+    m_entries.resize(to);
 }
 
 Result<Variant> Dictionary::item(const Variant &key)
@@ -127,6 +165,7 @@ Result<Variant> Dictionary::item(const Variant &key)
         return m_entries[it.value()].item;
     m_index.insert(h.value(), m_entries.size());
     m_entries.push_back({key, Variant()});
+    ++m_live;
     return Variant();
 }
 
@@ -141,6 +180,7 @@ Result<void> Dictionary::setItem(const Variant &key, const Variant &value)
     }
     m_index.insert(h.value(), m_entries.size());
     m_entries.push_back({key, value});
+    ++m_live;
     return {};
 }
 
@@ -153,6 +193,7 @@ Result<void> Dictionary::add(const Variant &key, const Variant &value)
         return Error::vb(kKeyExists);
     m_index.insert(h.value(), m_entries.size());
     m_entries.push_back({key, value});
+    ++m_live;
     return {};
 }
 
@@ -167,18 +208,20 @@ Result<bool> Dictionary::exists(const Variant &key) const
 Variant Dictionary::keys() const
 {
     std::vector<Variant> list;
-    list.reserve(m_entries.size());
+    list.reserve(m_live);
     for (const Entry &e : m_entries)
-        list.push_back(e.key);
+        if (e.live)
+            list.push_back(e.key);
     return Variant(av::VariantArray::fromList(std::move(list)));
 }
 
 Variant Dictionary::items() const
 {
     std::vector<Variant> list;
-    list.reserve(m_entries.size());
+    list.reserve(m_live);
     for (const Entry &e : m_entries)
-        list.push_back(e.item);
+        if (e.live)
+            list.push_back(e.item);
     return Variant(av::VariantArray::fromList(std::move(list)));
 }
 
@@ -190,15 +233,24 @@ Result<void> Dictionary::remove(const Variant &key)
     auto it = m_index.constFind(h.value());
     if (it == m_index.constEnd())
         return elementNotFound();
-    m_entries.erase(m_entries.begin() + qsizetype(it.value()));
-    reindex();
+    Entry &e = m_entries[it.value()];
+    m_index.erase(it);
+    // Released only once the dictionary is consistent again: the item's
+    // own release may run script code that looks at this dictionary.
+    Entry gone{std::move(e.key), std::move(e.item), false};
+    e = Entry{Variant(), Variant(), false};
+    --m_live;
+    if (m_entries.size() > 32 && m_live < m_entries.size() / 2)
+        compact();
     return {};
 }
 
 void Dictionary::removeAll()
 {
-    m_entries.clear();
+    std::vector<Entry> gone;
+    gone.swap(m_entries);
     m_index.clear();
+    m_live = 0;
 }
 
 Result<void> Dictionary::renameKey(const Variant &key, const Variant &newKey)
@@ -225,7 +277,7 @@ Result<void> Dictionary::setCompareMode(int32_t mode)
 {
     // The mode may change only while the dictionary is empty: keys already
     // stored would otherwise collide.
-    if (mode < 0 || mode > 2 || !m_entries.empty())
+    if (mode < 0 || m_live > 0)
         return Error::vb(5);
     m_compareMode = mode;
     return {};
@@ -234,9 +286,10 @@ Result<void> Dictionary::setCompareMode(int32_t mode)
 Result<std::vector<Variant>> Dictionary::enumerate()
 {
     std::vector<Variant> list;
-    list.reserve(m_entries.size());
+    list.reserve(m_live);
     for (const Entry &e : m_entries)
-        list.push_back(e.key);
+        if (e.live)
+            list.push_back(e.key);
     return list;
 }
 

@@ -14,11 +14,17 @@ namespace lmf::scriptingruntime {
 // (1, 2), numbers by their value whatever their subtype (1, 1.0 and "1" are
 // two keys, not three), objects by identity. Reading an item of a missing
 // key adds it with an Empty item, as the runtime does. For Each walks the
-// keys.
+// keys. CompareMode above 2 is a locale id: texts compare ignoring case.
+//
+// Remove leaves a hole in the order that later compaction closes, so it
+// costs constant time on average. Releasing a dictionary releases the
+// dictionaries it holds one after another, never by recursion, however
+// long the chain.
 class Dictionary : public automation::TableDispatch
 {
 public:
     Dictionary();
+    ~Dictionary() override;
     static const automation::InterfaceInfo &info();
 
     automation::Result<std::vector<automation::Variant>> enumerate() override;
@@ -27,7 +33,7 @@ public:
     automation::Result<automation::Variant> item(const automation::Variant &key);
     automation::Result<void> setItem(const automation::Variant &key, const automation::Variant &value);
     automation::Result<void> add(const automation::Variant &key, const automation::Variant &value);
-    int32_t count() const { return int32_t(m_entries.size()); }
+    int32_t count() const { return int32_t(m_live); }
     automation::Result<bool> exists(const automation::Variant &key) const;
     automation::Variant keys() const;
     automation::Variant items() const;
@@ -39,15 +45,17 @@ public:
 
 private:
     automation::Result<QString> hashKey(const automation::Variant &key) const;
-    void reindex();
+    void compact();
 
     struct Entry
     {
         automation::Variant key;
         automation::Variant item;
+        bool live = true;
     };
-    std::vector<Entry> m_entries;
-    QHash<QString, size_t> m_index;
+    std::vector<Entry> m_entries;   // in the order added, with holes
+    size_t m_live = 0;
+    QHash<QString, size_t> m_index; // hash key -> position in m_entries
     int32_t m_compareMode = 0;
 };
 

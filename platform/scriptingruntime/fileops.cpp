@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <QStringDecoder>
+
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lmf::scriptingruntime {
@@ -47,16 +51,28 @@ bool isHiddenName(const QString &name)
     return name.startsWith(u'.') && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
+namespace {
+
+// A file to be replaced must be a plain file: a link planted in its place
+// would be written through, and a pipe or device replaced by a regular file
+// with nobody told.
+bool replaceable(const fs::file_status &linkStatus)
+{
+    return !fs::exists(linkStatus) || fs::is_regular_file(linkStatus);
+}
+
+} // namespace
+
 Result<void> copyFile(const fs::path &source, const fs::path &dest, bool overwrite)
 {
     std::error_code ec;
     if (!fs::is_regular_file(source, ec))
         return Error::vb(fs::is_directory(source, ec) ? kPermissionDenied : kFileNotFound);
     const fs::file_status destStatus = fs::status(dest, ec);
-    if (fs::exists(destStatus)) {
+    if (fs::exists(fs::symlink_status(dest, ec))) {
         if (!overwrite)
             return Error::vb(kFileAlreadyExists);
-        if (fs::is_directory(destStatus) || isReadOnly(dest))
+        if (fs::is_directory(destStatus) || !replaceable(fs::symlink_status(dest, ec)) || isReadOnly(dest))
             return Error::vb(kPermissionDenied);
         if (fs::equivalent(source, dest, ec))
             return Error::vb(kPermissionDenied); // copying a file onto itself would empty it
@@ -195,7 +211,7 @@ Result<void> writeFileAtomically(const fs::path &path, const QByteArray &data)
     const fs::path parent = path.parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec))
         return Error::vb(kPathNotFound);
-    if (fs::exists(path, ec) && isReadOnly(path))
+    if (!replaceable(fs::symlink_status(path, ec)) || (fs::exists(path, ec) && isReadOnly(path)))
         return Error::vb(kPermissionDenied);
     QSaveFile file(fromNative(path));
     if (!file.open(QIODevice::WriteOnly))
@@ -205,6 +221,72 @@ Result<void> writeFileAtomically(const fs::path &path, const QByteArray &data)
     if (!file.commit())
         return Error::vb(kDeviceIoError);
     return {};
+}
+
+Result<QByteArray> readRegularFile(const fs::path &path, qint64 maxBytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT) {
+            std::error_code pe;
+            const fs::path parent = path.parent_path();
+            return Error::vb(!parent.empty() && !fs::is_directory(parent, pe) ? kPathNotFound : kFileNotFound);
+        }
+        return errorFromCode(std::error_code(e, std::generic_category()), kFileNotFound);
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        return Error::vb(kDeviceIoError);
+    if (S_ISDIR(st.st_mode))
+        return Error::vb(kPermissionDenied);
+    if (!S_ISREG(st.st_mode))
+        return Error::vb(kPathFileAccessError);
+    if (st.st_size > maxBytes)
+        return Error::vb(kOutOfMemory);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Error::vb(kDeviceIoError);
+        }
+        if (n == 0)
+            break;
+        if (bytes.size() + n > maxBytes)
+            return Error::vb(kOutOfMemory);
+        bytes.append(buffer, qsizetype(n));
+    }
+    return bytes;
+}
+
+QString decodeText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    // 0x80-0x9F of Windows-1252; the five it leaves unassigned keep their
+    // control codes, so every byte reads as one character.
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    text.resize(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar c = uchar(bytes[i]);
+        text[i] = c >= 0x80 && c < 0xA0 ? QChar(high[c - 0x80]) : QChar(c);
+    }
+    return text;
 }
 
 Result<QString> createUniqueFile(const QString &folder, const QString &prefix)

@@ -37,7 +37,9 @@ bool isHiddenName(const QString &name);
 
 // Copies a regular file; the destination is written beside itself and
 // renamed into place only when complete, so a failed copy leaves the old
-// file. With overwrite false an existing destination is error 58.
+// file. With overwrite false an existing destination is error 58. A
+// destination that is a link, a pipe, a device or a socket is refused (70):
+// never written through, never replaced.
 Result<void> copyFile(const fs::path &source, const fs::path &dest, bool overwrite);
 
 // Copies a folder's content into dest (created when missing, merged when it
@@ -53,8 +55,22 @@ Result<void> deleteTree(const fs::path &folder, bool force);
 Result<void> moveEntry(const fs::path &source, const fs::path &dest);
 
 // Replaces (or creates) a file with data: written to a temporary file in the
-// same folder, flushed and renamed into place.
+// same folder, flushed and renamed into place. Refuses (70) a path that is a
+// link or anything but a regular file, as copyFile does.
 Result<void> writeFileAtomically(const fs::path &path, const QByteArray &data);
+
+// The bytes of a regular file, at most maxBytes of them (7 "Out of memory"
+// beyond: a file that grows while read, or a device that never ends). Never
+// waits: a named pipe, a device or a socket is refused with 75 "Path/File
+// access error" before anything is read, a folder with 70.
+constexpr int kPathFileAccessError = 75;
+constexpr int kOutOfMemory = 7;
+Result<QByteArray> readRegularFile(const fs::path &path, qint64 maxBytes);
+
+// Text of a file's bytes: UTF-8 when they are valid UTF-8, otherwise
+// Windows-1252 (the original platform's ANSI code page), so a legacy file
+// reads as its author wrote it.
+QString decodeText(const QByteArray &bytes);
 
 // A new, empty file with a unique name "<prefix>XXXXXX" in folder, made with
 // mkstemp (no race with another process choosing the same name).

@@ -26,8 +26,8 @@ QString decode(const QByteArray &bytes, bool unicode)
         return d(b);
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    return QString::fromUtf8(bytes);
+        return decodeText(bytes.mid(3));
+    return decodeText(bytes);
 }
 
 QByteArray encode(const QString &text, bool unicode)
@@ -80,6 +80,9 @@ Result<std::shared_ptr<TextStream>> TextStream::open(const QString &path, Mode m
     if (fs::is_directory(st))
         return Error::vb(kPermissionDenied);
     const bool exists = fs::exists(st);
+    // A pipe or device would block the open or never end: refused at once.
+    if (exists && !fs::is_regular_file(st))
+        return Error::vb(kPathFileAccessError);
     if (exists && failIfExists)
         return Error::vb(kFileAlreadyExists);
     if (!exists) {
@@ -100,14 +103,11 @@ Result<std::shared_ptr<TextStream>> TextStream::open(const QString &path, Mode m
             if (!f.open(QIODevice::WriteOnly))
                 return Error::vb(kPermissionDenied);
         } else {
-            if (!s->m_file.open(QIODevice::ReadOnly))
-                return Error::vb(kPermissionDenied);
-            if (s->m_file.size() > kMaxReadBytes)
-                return Error::vb(7); // "Out of memory"
-            const QByteArray bytes = s->m_file.readAll();
-            s->m_file.close();
+            auto bytes = readRegularFile(native, kMaxReadBytes);
+            if (!bytes)
+                return bytes.error();
             s->m_unicode = format == FormatUnicode;
-            s->m_text = decode(bytes, s->m_unicode);
+            s->m_text = decode(bytes.value(), s->m_unicode);
         }
         return s;
     }
@@ -203,8 +203,8 @@ Result<QString> TextStream::readAll()
 {
     if (auto r = requireReading(); !r)
         return r.error();
-    if (m_pos >= m_text.size() && !m_text.isEmpty())
-        return Error::vb(kInputPastEnd);
+    if (m_pos >= m_text.size())
+        return Error::vb(kInputPastEnd);   // an empty file too, as the runtime does
     const QString rest = m_text.mid(m_pos);
     m_pos = m_text.size();
     advance(rest);

@@ -28,6 +28,9 @@ struct Frame
     ClassInstance *me = nullptr;
     const ProcDecl *proc = nullptr;
     ChunkLinks *links = nullptr;   // what the names of the running code mean
+    // Of the chunk defining proc: Eval and Execute swap `links` for their
+    // own while they run, so nested ones find the procedure's locals here.
+    ChunkLinks *procLinks = nullptr;
     Frame *caller = nullptr;
     int line = 0;
     bool resumeNext = false;

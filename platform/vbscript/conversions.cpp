@@ -207,6 +207,13 @@ double toDate(const Value &v)
     }
 }
 
+Value checkedDate(double serial)
+{
+    if (!(serial >= -657434.0 && serial < 2958466.0))
+        throwError(ErrOverflow);
+    return Value::date(serial);
+}
+
 QString toStr(const Value &v)
 {
     switch (v.type()) {

@@ -74,6 +74,25 @@ QString errorText(int number)
         {ErrUnexpectedNext, QStringLiteral("Unexpected 'Next'")},
         {ErrRegExpSyntax, QStringLiteral("Syntax error in regular expression")},
         {ErrInterrupted, QStringLiteral("Script interrupted")},
+        // The runtime's file and collection errors, which Err.Raise of the
+        // bare number (the usual re-raise) must describe too.
+        {51, QStringLiteral("Internal error")},
+        {52, QStringLiteral("Bad file name or number")},
+        {53, QStringLiteral("File not found")},
+        {54, QStringLiteral("Bad file mode")},
+        {55, QStringLiteral("File already open")},
+        {57, QStringLiteral("Device I/O error")},
+        {58, QStringLiteral("File already exists")},
+        {61, QStringLiteral("Disk full")},
+        {62, QStringLiteral("Input past end of file")},
+        {67, QStringLiteral("Too many files")},
+        {68, QStringLiteral("Device unavailable")},
+        {70, QStringLiteral("Permission denied")},
+        {71, QStringLiteral("Disk not ready")},
+        {74, QStringLiteral("Can't rename with different drive")},
+        {75, QStringLiteral("Path/File access error")},
+        {76, QStringLiteral("Path not found")},
+        {457, QStringLiteral("This key is already associated with an element of this collection")},
     };
     return texts.value(number);
 }

@@ -1,5 +1,7 @@
 #include "interpreter.h"
 
+#include <pthread.h>
+
 #include "parser.h"
 #include "regexp.h"
 
@@ -49,6 +51,23 @@ struct DepthScope
 uintptr_t stackAddress()
 {
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+}
+
+// The lowest address of the running thread's stack (stacks grow down here),
+// asked once per thread; 0 when the system does not say.
+uintptr_t stackFloor()
+{
+    thread_local const uintptr_t floor = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0)
+            return uintptr_t(0);
+        void *addr = nullptr;
+        size_t size = 0;
+        const int rc = pthread_attr_getstack(&attr, &addr, &size);
+        pthread_attr_destroy(&attr);
+        return rc == 0 ? reinterpret_cast<uintptr_t>(addr) : uintptr_t(0);
+    }();
+    return floor;
 }
 
 // The report of a script that could not be compiled.
@@ -234,11 +253,20 @@ void Interpreter::throwRunaway() const
     throw Interrupted{};
 }
 
+void Interpreter::enteredFromOutside()
+{
+    // What is left of this thread's stack, less what native code below the
+    // script (runtime functions, native objects) needs.
+    const uintptr_t here = stackAddress();
+    const uintptr_t floor = stackFloor();
+    const uintptr_t reserveLimit = floor ? floor + kStackReserveBytes : 0;
+    const uintptr_t capLimit = here > kMaxStackBytes ? here - kMaxStackBytes : 0;
+    m_stackLimit = std::max(reserveLimit, capLimit);
+}
+
 void Interpreter::checkStack() const
 {
-    const uintptr_t here = stackAddress();
-    const uintptr_t used = here > m_stackBase ? here - m_stackBase : m_stackBase - here;
-    if (m_depth > kMaxCallDepth || used > kMaxStackBytes)
+    if (m_depth > kMaxCallDepth || stackAddress() < m_stackLimit)
         throwError(ErrOutOfStack);
 }
 
@@ -362,9 +390,13 @@ void Interpreter::resolve(const IdentExpr *id, Binding &b, const LinkScope &scop
         return;
     }
     if (id->isCallee && !id->declareIfMissing) {
-        // f(x) of an unknown name: a procedure that may be defined later.
+        // f(x) of an unknown name: a procedure that may be defined later,
+        // or an undeclared local used before (y = Array(...): y(1)).
         b.bind = Bind::Dynamic;
         b.index = -1;
+        if (p && scope.locals)
+            if (auto it = scope.locals->implicitNames.constFind(n); it != scope.locals->implicitNames.cend())
+                b.index = *it;
         return;
     }
     if (p && !scope.noNewLocals) {
@@ -523,11 +555,11 @@ void Interpreter::link(const Chunk &chunk, ChunkLinks &links, const Frame *insid
         ls.proc = scope->proc;
         ls.cls = scope->cls;
         ls.locals = scope->proc ? &links.procs[size_t(scope->proc->index)] : nullptr;
-        if (scope == chunk.scopes.front() && inside && inside->proc) {
+        if (scope == chunk.scopes.front() && inside && inside->proc && inside->procLinks) {
             // Execute and Eval inside a procedure see its variables.
             ls.proc = inside->proc;
             ls.cls = inside->proc->cls;
-            ls.locals = &inside->links->procs[size_t(inside->proc->index)];
+            ls.locals = &inside->procLinks->procs[size_t(inside->proc->index)];
             ls.noNewLocals = true;
         }
         for (const IdentExpr *id : scope->idents)
@@ -577,7 +609,7 @@ Value Interpreter::callProc(const ProcDecl *p, ChunkLinks *links, Args args, Cla
     checkInterrupt();
     std::optional<MemoryAccountScope> account;
     if (m_depth == 0) {
-        m_stackBase = stackAddress();   // entered from outside (a native calling back)
+        enteredFromOutside();   // a native calling back
         account.emplace(m_account);
     }
     DepthScope depth(m_depth);
@@ -611,6 +643,7 @@ Value Interpreter::callProc(const ProcDecl *p, ChunkLinks *links, Args args, Cla
     frame.me = me;
     frame.proc = p;
     frame.links = links;
+    frame.procLinks = links;
     frame.caller = m_frame;
     frame.line = p->line;
     FrameScope scope(*this, &frame);
@@ -880,7 +913,7 @@ bool Interpreter::run(const Program &program)
     frame.links = links;
     frame.caller = m_frame;
     if (m_depth == 0)
-        m_stackBase = stackAddress();
+        enteredFromOutside();
     MemoryAccountScope account(m_account);
     FrameScope scope(*this, &frame);
     try {
@@ -991,7 +1024,7 @@ bool Interpreter::call(const QString &name, const std::vector<Value> &args, Valu
     frame.in = this;
     frame.caller = m_frame;
     if (m_depth == 0)
-        m_stackBase = stackAddress();
+        enteredFromOutside();
     MemoryAccountScope account(m_account);
     FrameScope scope(*this, &frame);
     try {
@@ -1068,7 +1101,7 @@ Value Interpreter::invokeGlobal(int id, Invoke kind, Args args)
     frame.in = this;
     frame.caller = m_frame;
     if (m_depth == 0)
-        m_stackBase = stackAddress();
+        enteredFromOutside();
     FrameScope scope(*this, &frame);
     // Callers outside see errors as values they can report; ByRef stays local.
     std::vector<Value> copies;

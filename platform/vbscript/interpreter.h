@@ -22,7 +22,11 @@ class ErrObject;
 class GlobalObject;
 
 inline constexpr int kMaxCallDepth = 3000;
-inline constexpr std::size_t kMaxStackBytes = std::size_t(3) << 20;   // native stack a run may use
+// Native stack a run may use: what the running thread's stack has left below
+// the point where the script was entered, less kStackReserveBytes for the
+// native code scripts call, and never more than kMaxStackBytes.
+inline constexpr std::size_t kMaxStackBytes = std::size_t(256) << 20;
+inline constexpr std::size_t kStackReserveBytes = std::size_t(256) << 10;
 inline constexpr int kMaxGlobals = 1 << 16;
 // Objects made by Class_Terminate code, made in turn by terminate code of
 // those, and so on: past this many generations the run ends with error 28.
@@ -162,6 +166,7 @@ public:
 private:
     friend struct FrameScope;
     [[noreturn]] void throwRunaway() const;
+    void enteredFromOutside();
     struct LinkScope
     {
         const ProcDecl *proc = nullptr;   // null: global code
@@ -211,7 +216,7 @@ private:
     GlobalObject *m_globalObject = nullptr;
     Frame *m_frame = nullptr;
     int m_depth = 0;
-    uintptr_t m_stackBase = 0;
+    uintptr_t m_stackLimit = 0;   // lowest stack address the run may reach
     ScriptError m_lastError;
 };
 

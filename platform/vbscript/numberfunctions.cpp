@@ -54,7 +54,7 @@ Value fnCCur(Interpreter &, Args a)
 
 Value fnCDate(Interpreter &, Args a)
 {
-    return Value::date(toDate(notNull(a)));
+    return checkedDate(toDate(notNull(a)));
 }
 
 Value radixText(Args a, int radix)
@@ -150,10 +150,12 @@ Value fnRound(Interpreter &, Args a)
         const double scaled = std::round(d * scale * 1e6) / 1e6;
         r = roundHalfEven(scaled) / scale;
     }
+    if (!std::isfinite(r))
+        throwError(ErrOverflow);
     if (v.type() == VarType::Single)
         return Value::single(float(r));
     if (v.type() == VarType::Date)
-        return Value::date(r);
+        return checkedDate(r);
     return Value::dbl(r);
 }
 
@@ -328,6 +330,8 @@ Value formatNumberText(Args a, NumberStyle style)
     double d = toDouble(plain(*a[0]));
     if (style == NumberStyle::Percent)
         d *= 100;
+    if (!std::isfinite(d))
+        throwError(ErrOverflow);
     int32_t digits = given(a, 1) ? lng(a, 1) : -1;
     if (digits == -1)
         digits = 2;

@@ -130,9 +130,7 @@ Value arithmetic(BinOp op, const Value &a0, const Value &b0)
                 return Value::dbl(r);
             if (op == BinOp::Mul)
                 return checkedDouble(r, RDouble);
-            if (!std::isfinite(r))
-                throwError(ErrOverflow);
-            return Value::date(r);
+            return checkedDate(r);
         }
         const Rank rank = std::max(ra, rb);
         if (rank <= RLong) {

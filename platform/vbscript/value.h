@@ -251,6 +251,9 @@ int16_t toInt(const Value &v);
 bool toBool(const Value &v);
 QString toStr(const Value &v);
 double toDate(const Value &v);
+// A Date of the serial number, or error 6 (Overflow) outside 1/1/100 to
+// 12/31/9999, as every date the engine makes.
+Value checkedDate(double serial);
 uint8_t toByte(const Value &v);
 // Currency, scaled: rounds half to even at the fourth decimal, Overflow past 64 bits.
 int64_t toCurrency(const Value &v);

@@ -17,6 +17,14 @@
 #include <ostream>
 #include <thread>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lmf::scriptrunner {
@@ -128,25 +136,67 @@ std::optional<int> parseArgs(const QStringList &args, Options &options, std::ost
     return std::nullopt;
 }
 
+// Ends every process this one started and that still runs, with the whole
+// process group each started in (vbExecCmdInvisibleWait gives its program
+// a group of its own), so nothing the script started outlives its limit.
+void endChildProcesses()
+{
+    const pid_t self = ::getpid();
+    const pid_t ownGroup = ::getpgrp();
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return;
+    while (const dirent *entry = ::readdir(proc)) {
+        char *end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+        FILE *f = std::fopen(path, "re");
+        if (!f)
+            continue;
+        char buffer[512];
+        const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+        std::fclose(f);
+        buffer[n] = 0;
+        // "pid (name) state ppid pgrp ...": the name may hold anything, so
+        // read after its last ')'.
+        const char *close = std::strrchr(buffer, ')');
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        if (!close || std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &pgrp) != 3 || ppid != self)
+            continue;
+        if (pgrp > 0 && pgrp != ownGroup)
+            ::kill(-pid_t(pgrp), SIGKILL);
+        else
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    ::closedir(proc);
+}
+
 // Interrupts the engine when the time is up; stops waiting when destroyed.
 // A script can catch the interrupt and go on (a catch that calls again), or
 // be inside code that never checks for it: when the engine has not returned
 // kTimeoutGraceSeconds after the interrupt, the watchdog writes `message`
-// and ends the process with ExitTimeout itself.
+// and ends the process with ExitTimeout itself. It outlives the engine, so
+// the limit also holds while the engine is released (Class_Terminate code).
 class Watchdog
 {
 public:
-    Watchdog(script::ScriptEngine &engine, double seconds, QByteArray message) : m_message(std::move(message))
+    Watchdog(double seconds, QByteArray message) : m_message(std::move(message))
     {
         if (seconds <= 0)
             return;
         const auto limit = std::chrono::duration<double>(seconds);
-        m_thread = std::thread([this, &engine, limit] {
+        m_thread = std::thread([this, limit] {
             std::unique_lock lock(m_mutex);
             if (m_cv.wait_for(lock, limit, [this] { return m_stopped; }))
                 return;
             m_fired = true;
-            engine.interrupt();
+            if (m_engine)
+                m_engine->interrupt();
+            endChildProcesses();
             if (m_cv.wait_for(lock, std::chrono::duration<double>(kTimeoutGraceSeconds), [this] { return m_stopped; }))
                 return;
             const QByteArray line = m_message + '\n';
@@ -164,6 +214,13 @@ public:
         if (m_thread.joinable())
             m_thread.join();
     }
+    // The engine to interrupt; null before it goes, so the watchdog never
+    // touches an engine being destroyed.
+    void watch(script::ScriptEngine *engine)
+    {
+        std::lock_guard lock(m_mutex);
+        m_engine = engine;
+    }
     bool fired() const { return m_fired; }
 
 private:
@@ -171,9 +228,45 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_stopped = false;
+    script::ScriptEngine *m_engine = nullptr;
     std::atomic<bool> m_fired{false};
     std::thread m_thread;
 };
+
+// Unwatches the engine when the run ends, before the engine is destroyed.
+struct WatchScope
+{
+    WatchScope(Watchdog &w, script::ScriptEngine *engine) : watchdog(w) { w.watch(engine); }
+    ~WatchScope() { watchdog.watch(nullptr); }
+    Watchdog &watchdog;
+};
+
+// The script file's text. A named pipe or a device would block the read
+// before any time limit runs: only regular files are read.
+std::optional<QByteArray> readScriptFile(const QString &file, QString &error)
+{
+    const QByteArray name = QFile::encodeName(file);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = QStringLiteral("cannot open %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    QFile f;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? QStringLiteral("%1: is a folder, not a script file").arg(file)
+                                    : QStringLiteral("%1: not a regular file").arg(file);
+        ::close(fd);
+        return std::nullopt;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = QStringLiteral("cannot open %1: %2").arg(file, f.errorString());
+        return std::nullopt;
+    }
+    return f.readAll();
+}
 
 // "FILE(LINE): DESCRIPTION"; VBScript errors name their source and number as
 // the platform's own script host does ("Microsoft VBScript runtime error 11:
@@ -209,22 +302,24 @@ int runTool(const QStringList &args, std::ostream &out, std::ostream &err)
         return *code;
 
     const QString &file = options.file;
-    QFile f(file);
-    if (QFileInfo(file).isDir()) {
-        fail(err, QStringLiteral("%1: is a folder, not a script file").arg(file));
+    QString readError;
+    const std::optional<QByteArray> bytes = readScriptFile(file, readError);
+    if (!bytes) {
+        fail(err, readError);
         return ExitUsage;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        fail(err, QStringLiteral("cannot open %1: %2").arg(file, f.errorString()));
-        return ExitUsage;
-    }
-    QString code = QString::fromUtf8(f.readAll());
+    QString code = QString::fromUtf8(*bytes);
     if (code.startsWith(QChar(0xFEFF)))
         code.remove(0, 1);
-    f.close();
 
     static std::once_flag registered;
     std::call_once(registered, vbscript::registerVBScriptEngine);
+
+    // Made before the engine, so it outlives it.
+    const QString timeoutMessage = QLatin1String(kProgram) + QStringLiteral(": ")
+                                   + QStringLiteral("%1: stopped after %2 seconds (--timeout)")
+                                         .arg(file, QString::number(options.timeoutSeconds));
+    Watchdog watchdog(options.timeoutSeconds, timeoutMessage.toUtf8());
 
     const QString language = script::languageForScriptName(file);
     const bool vbscript = language == QLatin1String("VBScript");
@@ -234,12 +329,8 @@ int runTool(const QStringList &args, std::ostream &out, std::ostream &err)
         return ExitUsage;
     }
     engine->addNamedItem(QStringLiteral("external"), createRunnerExternal());
+    WatchScope watched(watchdog, engine.get());
 
-    // Declared after the engine, so it stops before the engine goes away.
-    const QString timeoutMessage = QLatin1String(kProgram) + QStringLiteral(": ")
-                                   + QStringLiteral("%1: stopped after %2 seconds (--timeout)")
-                                         .arg(file, QString::number(options.timeoutSeconds));
-    Watchdog watchdog(*engine, options.timeoutSeconds, timeoutMessage.toUtf8());
     auto timedOut = [&] {
         writeLine(err, timeoutMessage);
         return ExitTimeout;

@@ -20,6 +20,11 @@ enum ExitCode : int {
 inline constexpr double kDefaultTimeoutSeconds = 60;
 inline constexpr double kTimeoutGraceSeconds = 2;
 
+// The stack of the thread that runs a script: room for the engines' depth
+// limits (VBScript's call depth, JScript's own checks) with native code
+// below, so deep recursion ends in the engine's error, never in a crash.
+inline constexpr unsigned kScriptStackBytes = 64u << 20;
+
 // corvalin_script with the arguments after the program name:
 //   [--timeout SECONDS] FILE [FUNCTION [ARGUMENT]]
 // Calls only functions the script itself defines (never a built-in such as

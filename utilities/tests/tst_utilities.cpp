@@ -56,6 +56,9 @@ TEST(PathRules, RenameTargetTakesTheOldFolderForABareName)
         {"/a/old.txt", "/b/new.txt", "/b/new.txt"},
         {"old.txt", "new.txt", "new.txt"},
         {"C:\\a\\old", "sub/new", "C:\\a\\sub/new"},
+        {"/tmp/w\\a\\new.txt", "new2.txt", "/tmp/w\\a\\new2.txt"},
+        {"/tmp/w/a\\new.txt", "new2.txt", "/tmp/w/a\\new2.txt"},
+        {"C:\\a/b\\new.txt", "n", "C:\\a/b\\n"},
     };
     for (const Row &r : rows)
         EXPECT_EQ(renameTarget(QString::fromUtf8(r.element), QString::fromUtf8(r.newName)), QString::fromUtf8(r.target))
@@ -84,7 +87,7 @@ TEST(PathRules, LocationAndDialogResult)
     EXPECT_EQ(cutAfterLastSeparator(QStringLiteral("tour.xml")), QStringLiteral("tour.xml"));
 }
 
-TEST(PathRules, SelectMultiLowerCasesAndSortsNames)
+TEST(PathRules, SelectMultiKeepsCaseAndSortsNames)
 {
     const QChar nul(0);
     struct Row
@@ -94,11 +97,11 @@ TEST(PathRules, SelectMultiLowerCasesAndSortsNames)
     };
     const Row rows[] = {
         {QStringLiteral("C:\\Pics") + nul + QStringLiteral("B.JPG") + nul + QStringLiteral("a.jpg") + nul + nul,
-         QStringLiteral("c:\\pics|a.jpg|b.jpg")},
-        {QStringLiteral("C:\\Pics\\B.JPG"), QStringLiteral("c:\\pics|b.jpg")},
-        {QStringLiteral("/home/Pics/B.JPG"), QStringLiteral("/home/pics|b.jpg")},
+         QStringLiteral("C:\\Pics|a.jpg|B.JPG")},
+        {QStringLiteral("C:\\Pics\\B.JPG"), QStringLiteral("C:\\Pics|B.JPG")},
+        {QStringLiteral("/home/Pics/B.JPG"), QStringLiteral("/home/Pics|B.JPG")},
         {QStringLiteral("/p") + nul + QStringLiteral("c") + nul + QStringLiteral("B") + nul + QStringLiteral("a") + nul + nul,
-         QStringLiteral("/p|a|b|c")},
+         QStringLiteral("/p|a|B|c")},
         {QString(), QString()},
         {QString(nul) + QStringLiteral("x"), QString()},
     };
@@ -118,6 +121,32 @@ TEST(PathRules, JoinLinesUsesCrLf)
     };
     for (const Row &r : rows)
         EXPECT_EQ(joinLines(QString::fromUtf8(r.text)), QString::fromUtf8(r.joined)) << r.text;
+}
+
+TEST(PathRules, CommandLineSplitsByQuotesAndBackslashesOnly)
+{
+    struct Row
+    {
+        const char *line;
+        QStringList parts;
+    };
+    const Row rows[] = {
+        {R"(touch "/tmp/w/x$(echo INJECTED)y")", {"touch", "/tmp/w/x$(echo INJECTED)y"}},
+        {"  cp\ta   b\t", {"cp", "a", "b"}},
+        {R"(p "a b" c"d e"f)", {"p", "a b", "cd ef"}},
+        {R"(p a\"b)", {"p", "a\"b"}},
+        {R"(p a\\"b c")", {"p", "a\\b c"}},
+        {R"(p a\\\"b)", {"p", "a\\\"b"}},
+        {R"(p C:\dir\file.txt a\\b)", {"p", "C:\\dir\\file.txt", "a\\\\b"}},
+        {R"(p "say ""hi""" "")", {"p", "say \"hi\"", ""}},
+        {R"(p `ls` $HOME *.txt;rm|x &y >z)", {"p", "`ls`", "$HOME", "*.txt;rm|x", "&y", ">z"}},
+        {R"("/opt/my app/run" x)", {"/opt/my app/run", "x"}},
+        {R"(C:\bin\tool.exe "x)", {"C:\\bin\\tool.exe", "x"}},
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(splitCommandLine(QString::fromUtf8(r.line)), r.parts) << r.line;
 }
 
 TEST(Interface, DispatchIdsAreTheInterfacesOwn)

@@ -257,13 +257,13 @@ TEST(MessageBoxStyle, DecodesButtonsIconAndDefault)
     }
 }
 
-TEST_F(UtilityDialogsTest, SelectMultiAnswersFolderAndSortedLowerCaseNames)
+TEST_F(UtilityDialogsTest, SelectMultiAnswersFolderAndSortedNamesInTheirCase)
 {
     const QString pics = m_root + QStringLiteral("/Pics");
     m_dialogs.queueFiles({pics + QStringLiteral("/B.JPG"), pics + QStringLiteral("/a.jpg")});
-    EXPECT_EQ(text(call("vbSelectMulti", {pics})), pics.toLower() + QStringLiteral("|a.jpg|b.jpg"));
+    EXPECT_EQ(text(call("vbSelectMulti", {pics})), pics + QStringLiteral("|a.jpg|B.JPG"));
     m_dialogs.queueFiles({pics + QStringLiteral("/B.JPG")});
-    EXPECT_EQ(text(call("vbSelectMulti", {pics})), pics.toLower() + QStringLiteral("|b.jpg"));
+    EXPECT_EQ(text(call("vbSelectMulti", {pics})), pics + QStringLiteral("|B.JPG"));
     EXPECT_EQ(text(call("vbSelectMulti", {pics})), QString()); // cancelled
     ASSERT_EQ(m_dialogs.prompts().size(), 3);
     const dialogs::FileDialogRequest &req = m_dialogs.prompts()[0].file;

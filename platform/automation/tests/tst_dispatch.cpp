@@ -213,3 +213,42 @@ TEST(Dispatch, MethodOrPropertyCallPicksWhatTheMemberIs)
 }
 
 } // namespace
+
+namespace {
+
+// An object whose default value is itself, or another object a few steps on.
+class SelfDefault : public Dispatch
+{
+public:
+    explicit SelfDefault(int hops) : m_hops(hops) {}
+    std::optional<DispId> idOfName(const QString &) override { return std::nullopt; }
+    Result<Variant> invoke(DispId id, InvokeFlags, std::span<const Variant>) override
+    {
+        if (id != DispIdValue)
+            return Error::vb(err::NoSuchMember);
+        if (m_hops < 0)
+            return Variant(DispatchPtr(shared_from_this()));
+        if (m_hops == 0)
+            return Variant(QStringLiteral("end"));
+        return Variant(DispatchPtr(std::make_shared<SelfDefault>(m_hops - 1)));
+    }
+    InvokeFlags memberKinds(DispId id) const override { return id == DispIdValue ? PropertyGet : 0; }
+
+private:
+    int m_hops;
+};
+
+} // namespace
+
+// A default value that gives its own object again ended in a stack overflow.
+TEST(Dispatch, DefaultValueChainsEndWithoutRecursion)
+{
+    const Variant itself(DispatchPtr(std::make_shared<SelfDefault>(-1)));
+    auto text = itself.toString();
+    ASSERT_FALSE(text.ok());
+    EXPECT_EQ(text.error().vbNumber(), err::NoSuchMember);
+    EXPECT_FALSE(itself.toDouble().ok());
+    const Variant chain(DispatchPtr(std::make_shared<SelfDefault>(3)));
+    ASSERT_TRUE(chain.toString().ok());
+    EXPECT_EQ(chain.toString().value(), QStringLiteral("end"));
+}

@@ -182,7 +182,10 @@ TEST_F(JScriptTest, ScriptCallsNativeMembersIgnoringCase)
         {"external.TypeOf(null, undefined)", Variant("Null")},
         {"external.argc", Variant(int32_t(2))},
         {"external.argv(1)", Variant("arg1")},
-        {"typeof external.NoSuchMember", Variant("undefined")},
+        // A member the object lacks is error 438, even for typeof, as in the old engine.
+        {"(function () { try { return typeof external.NoSuchMember; } catch (e) { return e.number; } })()",
+         Variant(int32_t(-2146827850))},
+        {"'NoSuchMember' in external", Variant(false)},
         {"'KZA' in external", Variant(true)},
         {"typeof external", Variant("object")},
         {"external.Echo(1.5)", Variant(1.5)},
@@ -229,6 +232,7 @@ TEST_F(JScriptTest, NativeErrorsBecomeScriptExceptions)
         {"external.argv('x')", err::TypeMismatch},
         {"external.Download('u', 'f', 5)", err::TypeMismatch},
         {"external.NoSuchMember = 1", err::NoSuchMember},
+        {"var x = external.noSuchProperty", err::NoSuchMember},
     };
     for (const Row &row : rows) {
         const Variant v = eval(QStringLiteral("var result; try { %1; result = 'no error'; } catch (e) { result = e.number + '|' + e.description; }")
@@ -237,6 +241,15 @@ TEST_F(JScriptTest, NativeErrorsBecomeScriptExceptions)
         EXPECT_TRUE(v.stringValue().startsWith(QString::number(expected.number) + u'|' + expected.description))
             << row.statement << " gave " << v.debugText().toStdString();
     }
+}
+
+// Calling a member the object lacks is error 438 with its number, as the
+// old engine reported it; every error has a description.
+TEST_F(JScriptTest, MissingMemberCallsCarryTheNumber)
+{
+    const Variant v = eval(QStringLiteral(
+        "var result; try { external.vbNope(1); } catch (e) { result = e.number + '|' + (e.description === e.message); }"));
+    EXPECT_EQ(v, Variant(QString::number(Error::vb(err::NoSuchMember).number) + QStringLiteral("|true")));
 }
 
 TEST_F(JScriptTest, NativeMemberCallsBackAScriptFunction)
@@ -331,6 +344,74 @@ TEST_F(JScriptTest, RunawayRecursionIsAnErrorNotACrash)
 
     // The engine is still usable afterwards.
     EXPECT_EQ(eval(QStringLiteral("var result = 1 + 1;")), Variant(int32_t(2)));
+}
+
+// Each case ended the process inside the engine's native code; now each is
+// an error the script can catch or a plain result.
+TEST_F(JScriptTest, HostileArraysAndPatternsAreErrorsNotCrashes)
+{
+    struct Row
+    {
+        const char *name, *code, *result;
+    };
+    const Row rows[] = {
+        {"cycle through String", "var a=[1,2]; a.push(a); result = String(a) + '|' + (a + '') + '|' + a.join('-');",
+         "1,2,|1,2,|1-2-"},
+        {"cycle through toLocaleString", "var a=[1]; a.push(a); result = a.toLocaleString();", "1,"},
+        {"deep join", "var d=[]; for (var i=0;i<20000;i++) d=[d]; try { d.join(); result='no'; } catch (e) { result=e.message; }",
+         "Maximum call stack size exceeded."},
+        {"deep String", "var d=[]; for (var i=0;i<20000;i++) d=[d]; try { String(d); result='no'; } catch (e) { result=e.message; }",
+         "Maximum call stack size exceeded."},
+        {"deep flat", "var d=[]; for (var i=0;i<20000;i++) d=[d]; try { d.flat(Infinity); result='no'; } catch (e) { result=e.message; }",
+         "Maximum call stack size exceeded."},
+        {"deep toLocaleString",
+         "var d=[]; for (var i=0;i<20000;i++) d=[d]; try { d.toLocaleString(); result='no'; } catch (e) { result=e.message; }",
+         "Maximum call stack size exceeded."},
+        {"deep sort", "var d=[]; for (var i=0;i<20000;i++) d=[d]; try { [d, [1]].sort(); result='no'; } catch (e) { result=e.message; }",
+         "Maximum call stack size exceeded."},
+        {"deep pattern through match", "var s='('.repeat(50000); try { 'a'.match(s); } catch (e) { result=e.message; }",
+         "Regular expression nested too deeply"},
+        {"deep pattern through search", "var s='('.repeat(50000); try { 'a'.search(s); } catch (e) { result=e.message; }",
+         "Regular expression nested too deeply"},
+        {"deep pattern through compile", "var s='('.repeat(50000); try { /x/.compile(s); } catch (e) { result=e.message; }",
+         "Regular expression nested too deeply"},
+        {"deep pattern through Function",
+         "var s='('.repeat(50000); try { Function('return /' + s + '/'); } catch (e) { result=e.message; }",
+         "Regular expression nested too deeply"},
+        {"deep pattern through the constructor of functions",
+         "var s='('.repeat(50000); try { (function(){}).constructor('return /' + s + '/'); } catch (e) { result=e.message; }",
+         "Regular expression nested too deeply"},
+        {"removed Symbol stays removed",
+         "result = typeof Object.getOwnPropertySymbols + ' ' + typeof Symbol;",
+         "undefined undefined"},
+        {"ordinary use still works",
+         "result = [[1,[2]],3].join(';') + ' ' + [1,[2,[3]]].flat(Infinity).length + ' ' + 'abc'.match('b').index + ' '"
+         " + 'abc'.search(/c/) + ' ' + Function('a', 'return a*2')(4) + ' ' + [3,1,2].sort() + ' ' + [null,undefined,0].join('-');",
+         "1,2;3 3 1 2 8 1,2,3 --0"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(eval(QString::fromUtf8(r.code)).toString().valueOr(QString()).toStdString(), std::string(r.result));
+    }
+}
+
+TEST_F(JScriptTest, OnlyFunctionsTheScriptDeclaresAreCallableByName)
+{
+    ASSERT_TRUE(engine->run(QStringLiteral(
+        "function declared(t) { return 'd' + t; }\n"
+        "var expressed = function (t) { return 'e' + t; };\n"
+        "var bound = eval.bind(null), parse = JSON.parse, join = [].join, ctor = (function(){}).constructor;\n"
+        "var tostring = Object.prototype.toString, fromHost = ActiveXObject, number = 5;\n")).ok());
+    for (const char *name : {"declared", "DECLARED", "expressed"})
+        EXPECT_TRUE(engine->definesFunction(QString::fromUtf8(name))) << name;
+    for (const char *name : {"bound", "parse", "join", "ctor", "tostring", "fromHost", "number", "toString", "valueOf",
+                             "hasOwnProperty", "eval", "Function", "external", "missing"})
+        EXPECT_FALSE(engine->definesFunction(QString::fromUtf8(name))) << name;
+    auto r = engine->call(QStringLiteral("bound"), {Variant(QStringLiteral("1+1"))});
+    EXPECT_FALSE(r.ok());
+    r = engine->call(QStringLiteral("declared"), {Variant(QStringLiteral("x"))});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value(), Variant(QStringLiteral("dx")));
 }
 
 TEST_F(JScriptTest, GlobalFunctionsAndVariablesThroughTheGlobalObject)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lmf::scriptingruntime::test {
@@ -110,11 +111,51 @@ void runScriptFile(const ScriptFile &scriptFile, const std::function<void(const 
             return av::Error::vb(70);
         return av::Variant();
     });
+    test->add(QStringLiteral("Fifo"), [](std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        if (mkfifo(argText(a, 0).toLocal8Bit().constData(), 0600) != 0)
+            return av::Error::vb(70);
+        return av::Variant();
+    });
+    test->add(QStringLiteral("Sparse"), [](std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        QFile f(argText(a, 0));
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(a.size() > 1 ? a[1].toDouble().valueOr(0) : 0)))
+            return av::Error::vb(70);
+        return av::Variant();
+    });
+    test->add(QStringLiteral("WriteLatin1"), [](std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        QFile f(argText(a, 0));
+        if (!f.open(QIODevice::WriteOnly) || f.write(argText(a, 1).toLatin1()) < 0)
+            return av::Error::vb(70);
+        return av::Variant();
+    });
+    test->add(QStringLiteral("SetTmpDir"), [](std::span<const av::Variant> a) -> av::Result<av::Variant> {
+        qputenv("TMPDIR", argText(a, 0).toLocal8Bit());
+        return av::Variant();
+    });
     test->add(QStringLiteral("Bytes"), [](std::span<const av::Variant> a) -> av::Result<av::Variant> {
         QFile f(argText(a, 0));
         if (!f.open(QIODevice::ReadOnly))
             return av::Error::vb(53);
-        QString text = QString::fromUtf8(f.readAll());
+        // Bytes that are not UTF-8 show as \xNN.
+        const QByteArray bytes = f.readAll();
+        QString text;
+        for (qsizetype i = 0; i < bytes.size();) {
+            qsizetype take = 1;
+            const uchar c = uchar(bytes[i]);
+            if (c >= 0x80) {
+                take = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                const QString decoded = QString::fromUtf8(bytes.mid(i, take));
+                if (take == 1 || decoded.contains(QChar(0xFFFD)) || bytes.mid(i, take).size() < take) {
+                    text += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
+                    ++i;
+                    continue;
+                }
+                text += decoded;
+            } else {
+                text += QChar(c);
+            }
+            i += take;
+        }
         text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
         return av::Variant(text);
     });

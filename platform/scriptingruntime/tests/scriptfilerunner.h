@@ -9,8 +9,13 @@
 //                            removed after the script; $TMPDIR is its
 //                            "tmp" sub-folder while the script runs
 //   Test.Symlink target, link   makes a symbolic link (for link cases)
-//   Test.Bytes(path)         the file's bytes as text, CR shown as "\r" and
-//                            LF as "\n", to check line breaks exactly
+//   Test.Bytes(path)         the file's bytes as text, CR shown as "\r",
+//                            LF as "\n" and bytes that are not UTF-8 as
+//                            "\xNN", to check what was written exactly
+//   Test.Fifo path           makes a named pipe
+//   Test.Sparse path, size   makes a file of size bytes that takes no room
+//   Test.WriteLatin1 path, t writes t as Latin-1 bytes
+//   Test.SetTmpDir path      sets $TMPDIR for the rest of the script
 // Test.Echo lines can be added by the caller (e.g. dialogs a script opened)
 // through `output`.
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <pthread.h>
 #include <thread>
 
 using namespace lmf;
@@ -339,3 +340,58 @@ TEST(VBScriptEngine, CompileRefusesBrokenTextAndRunReportsIt)
     };
     EXPECT_FALSE(engine->runCompiled(std::make_shared<const Foreign>()).ok());
 }
+
+namespace {
+
+// Runs `fn` on a thread of its own with a stack of `bytes`.
+void onSmallStack(std::size_t bytes, void (*fn)(void *), void *arg)
+{
+    struct Call
+    {
+        void (*fn)(void *);
+        void *arg;
+    } call{fn, arg};
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void *p) -> void * {
+                      auto *c = static_cast<Call *>(p);
+                      c->fn(c->arg);
+                      return nullptr;
+                  },
+                  &call),
+              0);
+    pthread_attr_destroy(&attr);
+    pthread_join(thread, nullptr);
+}
+
+// Deep recursion on a thread with a small stack ended the process.
+TEST(VBScriptEngine, RecursionOnASmallStackEndsInOutOfStackSpace)
+{
+    struct Outcome
+    {
+        bool ran = false;
+        int number = 0;
+        int depth = 0;
+    } outcome;
+    onSmallStack(
+        std::size_t(1) << 20,
+        [](void *p) {
+            auto &o = *static_cast<Outcome *>(p);
+            auto engine = newEngine();
+            auto r = engine->run(QStringLiteral("Dim depth\nSub R(n)\n depth = n\n R n + 1\nEnd Sub\nR 1\n"));
+            o.ran = r.ok();
+            o.number = r.ok() ? 0 : r.error().vbNumber();
+            auto d = engine->globalObject()->get(QStringLiteral("depth"));
+            o.depth = d.ok() ? d.value().toInt32().valueOr(0) : 0;
+        },
+        &outcome);
+    EXPECT_FALSE(outcome.ran);
+    EXPECT_EQ(outcome.number, 28);
+    EXPECT_GT(outcome.depth, 20);
+}
+
+} // namespace

@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "classregistry.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -87,12 +96,21 @@ const Row kRows[] = {
     {"js_host_builtin", {"hostile.js", "ActiveXObject", "WScript.Shell"}, 2, "", "has no function ActiveXObject"},
     {"js_named_item", {"hostile.js", "external", ""}, 2, "", "has no function external"},
     {"js_function_the_script_made", {"hostile.js", "made", "x"}, 0, "made x\n", ""},
+    {"js_function_expression", {"hostile.js", "expressed", "x"}, 0, "expressed x\n", ""},
+    {"js_bound_eval", {"hostile.js", "run", "external.WriteTextFile('x', 'y')"}, 2, "", "has no function run"},
+    {"js_builtin_held_by_a_variable", {"hostile.js", "parse", "1"}, 2, "", "has no function parse"},
+    {"js_prototype_builtin_held_by_a_variable", {"hostile.js", "joiner", ","}, 2, "", "has no function joiner"},
+    {"js_removed_constructor_held_by_a_variable", {"hostile.js", "symbolMaker", "x"}, 2, "", "has no function symbolMaker"},
+    {"js_inherited_toString", {"hostile.js", "toString"}, 2, "", "has no function toString"},
+    {"js_inherited_valueOf", {"hostile.js", "valueOf"}, 2, "", "has no function valueOf"},
+    {"js_inherited_hasOwnProperty", {"hostile.js", "hasOwnProperty", "x"}, 2, "", "has no function hasOwnProperty"},
     {"vbs_eval_is_no_function", {"calc.vbs", "Eval", "1+1"}, 2, "", "has no function Eval"},
     {"vbs_execute_is_no_function", {"calc.vbs", "Execute", "x = 1"}, 2, "", "has no function Execute"},
     // Results and errors that hold themselves, text that never ends.
     {"js_result_holding_itself", {"hostile.js", "selfArray"}, 0, "1,\n", ""},
     {"js_error_holding_itself", {"hostile.js", "selfError"}, 1, "", "^hostile\\.js(\\(\\d+\\))?: "},
     {"js_thrown_array_holding_itself", {"hostile.js", "selfThrow"}, 1, "", "^hostile\\.js(\\(\\d+\\))?: .*2,"},
+    {"vbs_default_property_giving_itself", {"selfdefault.vbs", "Make"}, 1, "", "the result of Make has no text"},
     {"js_text_that_throws", {"hostile.js", "throwingText"}, 1, "", "has no text: no text"},
     {"js_text_too_long", {"hostile.js", "hugeJoin"}, 1, "", "has no text: Out of memory"},
     {"js_newer_globals_removed", {"hostile.js", "newerGlobals"}, 0,
@@ -104,6 +122,8 @@ const Row kRows[] = {
     {"js_caught_interrupt_times_out", {kTimeout, "0.5", "hostile.js", "catchEverything"}, 3, "", "stopped after"},
     {"js_recursive_catch_times_out", {kTimeout, "0.5", "hostile.js", "recursiveCatch"}, 3, "", "stopped after"},
     {"no_limit_with_timeout_0", {kTimeout, "0", "calc.js", "greet", "x"}, 0, "Hello, x!\n", ""},
+    // The limit holds until the process ends, also while the engine is released.
+    {"vbs_endless_class_terminate_times_out", {kTimeout, "0.5", "teardown.vbs", "Result"}, 3, "done\n", "stopped after"},
     // Help and version.
     {"help", {"--help"}, 0, "", ""},
     {"version", {"--version"}, 0, "", ""},
@@ -149,4 +169,65 @@ TEST_P(CorvalinScript, Runs)
 INSTANTIATE_TEST_SUITE_P(Rows, CorvalinScript, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
 
+// A named pipe as the script file is refused at once, before anything
+// waits to read it.
+TEST(CorvalinScriptFiles, NamedPipeIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("pipe.js"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess process;
+    process.start(QStringLiteral(CORVALIN_SCRIPT_PATH), {pipe});
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the runner waited on the pipe";
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(QLatin1String("not a regular file")));
+}
+
+// Whether the process is gone (a zombie nobody reaps counts as gone).
+bool processEnded(long pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+// A program the script started and waits for ends with the time limit,
+// with its whole process group, and its output stays off the result.
+TEST(CorvalinScriptTimeout, ProgramsTheScriptStartedEndWithTheLimit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray registry = QFile::encodeName(dir.filePath(QStringLiteral("registry.ini")));
+    qputenv("LMF_REGISTRY_FILE", registry);
+    auto registered = lmf::automation::ClassRegistry::registerServer(QStringLiteral(LMF_UTILITIES_PATH));
+    ASSERT_TRUE(registered.ok() && registered.value() == 0);
+
+    const QString pidFile = dir.filePath(QStringLiteral("child.pid"));
+    QProcess process;
+    process.setWorkingDirectory(QStringLiteral(LMF_TEST_DATA_DIR "/data"));
+    process.start(QStringLiteral(CORVALIN_SCRIPT_PATH), {kTimeout, QStringLiteral("1"), QStringLiteral("child.vbs"),
+                                                         QStringLiteral("Run"), pidFile});
+    ASSERT_TRUE(process.waitForFinished(60000)) << "the runner did not end";
+    qunsetenv("LMF_REGISTRY_FILE");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 3) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).toStdString(), "");
+    QFile pidText(pidFile);
+    ASSERT_TRUE(pidText.open(QIODevice::ReadOnly)) << "the program never started: " << err.toStdString();
+    const long pid = pidText.readAll().trimmed().toLong();
+    ASSERT_GT(pid, 0);
+    // The kill was sent before the runner ended; its delivery may trail.
+    for (int i = 0; i < 100 && !processEnded(pid); ++i)
+        QThread::msleep(50);
+    const bool ended = processEnded(pid);
+    if (!ended)
+        ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(ended) << "the started program outlived the limit";
+}
+
 } // namespace
+

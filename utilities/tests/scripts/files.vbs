@@ -21,8 +21,14 @@ WScript.Echo u.vbFileExists(""), u.vbFolderExists(""), u.vbFileExists(root & "/n
 WScript.Echo u.vbGetFileSize(root & "/a/old.txt"), TypeName(u.vbGetFileSize(root & "/a/old.txt")) ' expect: 5 String
 WScript.Echo VarType(u.vbDateModified(root & "/a/old.txt")), Abs(DateDiff("n", u.vbDateModified(root & "/a/old.txt"), Now)) < 5 ' expect: 7 True
 
-' samePath compares lower-cased texts only.
-WScript.Echo u.samePath("C:\Temp", "c:\temp"), u.samePath("C:\Temp\", "C:\Temp"), u.samePath(12, "12") ' expect: True False True
+' samePath compares the texts exactly: names differ by case on this platform.
+WScript.Echo u.samePath("C:\Temp", "c:\temp"), u.samePath("/x/A", "/x/a"), u.samePath("C:\Temp\", "C:\Temp"), u.samePath(12, "12"), u.samePath("/x/A", "/x/A") ' expect: False False False True True
+
+' A bare new name stays in the folder, whichever separator wrote it.
+fso.CreateFolder root & "/w"
+MakeFile root & "/w/new.txt", "w"
+WScript.Echo u.vbRenameFile(root & "\w\new.txt", "new2.txt"), u.vbFileExists(root & "/w/new2.txt") ' expect: True True
+WScript.Echo u.vbRenameFolder(root & "\w", "w2"), u.vbFolderExists(root & "/w2") ' expect: True True
 
 ' Rename in place: a bare new name stays in the old name's folder.
 WScript.Echo u.vbRenameFile(root & "/a/old.txt", "new.txt"), u.vbFileExists(root & "/a/new.txt"), u.vbFileExists(root & "/a/old.txt") ' expect: True True False
@@ -54,6 +60,9 @@ WScript.Echo u.vbCreateFolder(root & "/new"), u.vbCreateFolder(root & "/new"), u
 On Error Resume Next
 u.vbCreateFolder root & "/p/q"
 WScript.Echo "parent missing", Err.Number, Err.Description ' expect: parent missing 76 Path not found
+Err.Clear
+u.vbCreateFolder root & "/a/back.txt"
+WScript.Echo "over a file", Err.Number ' expect: over a file 75
 Err.Clear
 On Error GoTo 0
 

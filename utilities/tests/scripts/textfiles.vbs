@@ -71,7 +71,43 @@ WScript.Echo Left(fso.GetFileName(t1), 3), fso.GetParentFolderName(t1) = tmp, u.
 fso.DeleteFile t1
 fso.DeleteFile t2
 
-' Running commands through the shell: waiting, and not waiting.
-u.vbExecCmdInvisibleWait "printf waited > '" & root & "/out.txt'"
+' Running commands without a shell: the line is split by the quoting rules
+' of the original platform and nothing in it is expanded; the call waits.
+u.vbExecCmdInvisibleWait "sh -c ""sleep 0.3; printf waited > \""$0\"""" """ & root & "/out.txt"""
 WScript.Echo u.vbReadFile(root & "/out.txt") ' expect: waited
+u.vbExecCmdInvisibleWait "touch """ & root & "/x$(echo INJECTED)y"" " & root & "/*.none"
+WScript.Echo u.vbFileExists(root & "/x$(echo INJECTED)y"), u.vbFileExists(root & "/xINJECTEDy"), u.vbFileExists(root & "/*.none") ' expect: True False True
+u.vbExecCmdInvisibleWait "touch " & root & "/semi;touch " & root & "/after"
+WScript.Echo u.vbFileExists(root & "/semi;touch"), u.vbFileExists(root & "/after") ' expect: True True
+u.vbExecCmdInvisibleWait "no-such-program-here " & root & "/never"
+u.vbExecCmdInvisibleWait ""
 u.vbExecCmdVisibleNoWait "true"
+u.vbExecCmdVisibleNoWait "no-such-program-here"
+
+' Never through a planted link, never over a pipe: the call fails and what
+' was there stays as it was.
+u.vbSave root & "/secret.txt", "keep"
+u.vbSave root & "/doc.txt", "doc"
+Test.Symlink root & "/secret.txt", root & "/doc.txt.bak"
+u.vbBackup root & "/doc.txt"
+WScript.Echo Test.Bytes(root & "/secret.txt"), fso.FileExists(root & "/doc.txt.bak") ' expect: keep\r\n True
+WScript.Echo u.vbCopyFile(root & "/doc.txt", root & "/doc.txt.bak"), u.vbSaveTextFile(root & "/doc.txt.bak", "x"), Test.Bytes(root & "/secret.txt") ' expect: False False keep\r\n
+Test.Fifo root & "/pipe"
+WScript.Echo u.vbSaveTextFile(root & "/pipe", "x"), u.vbCopyFile(root & "/doc.txt", root & "/pipe") ' expect: False False
+On Error Resume Next
+Dim got
+got = "unset"
+got = u.vbReadFile(root & "/pipe")
+WScript.Echo "read pipe", got, Err.Number ' expect: read pipe unset 75
+Err.Clear
+On Error GoTo 0
+
+' Bytes that are not UTF-8 read as Windows-1252; saving writes the text read.
+Test.WriteLatin1 root & "/ansi.txt", "caf" & ChrW(233) & " " & ChrW(128) & vbCrLf & "x"
+got = u.vbLoadTextFile(root & "/ansi.txt")
+WScript.Echo got = "caf" & ChrW(233) & " " & ChrW(8364) & vbCrLf & "x", Test.Bytes(root & "/ansi.txt.bak") ' expect: True caf\xe9 \x80\r\nx
+WScript.Echo u.vbSaveTextFile(root & "/ansi.txt", got), u.vbReadFile(root & "/ansi.txt") = got ' expect: True True
+
+' A temporary folder that is missing falls back to /tmp.
+Test.SetTmpDir root & "/gone"
+WScript.Echo u.vbGetTempPath, u.vbGetSystemTempPath ' expect: /tmp /tmp

@@ -69,3 +69,45 @@ Err.Clear
 t.Add "other", 1
 t.Key("other") = "key"
 WScript.Echo Err.Number ' expect: 457
+On Error GoTo 0
+
+' Removing keeps the order of what stays, through many removals and later
+' additions; keys removed can come back at the end.
+Dim big, i, keys
+Set big = CreateObject("Scripting.Dictionary")
+For i = 1 To 200
+    big.Add "k" & i, i
+Next
+For i = 1 To 200
+    If i Mod 4 <> 0 Then big.Remove "k" & i
+Next
+big.Add "k1", "again"
+keys = big.Keys
+WScript.Echo big.Count, keys(0), keys(1), keys(49), keys(50), big("k8"), big.Exists("k7") ' expect: 51 k4 k8 k200 k1 8 False
+WScript.Echo big.Items()(50), UBound(big.Items) ' expect: again 50
+big.Key("k4") = "first"
+WScript.Echo Join(Array(big.Keys()(0), big("first"), big.Exists("k4")), " ") ' expect: first 4 False
+For Each i In big
+    If i = "k200" Then WScript.Echo "walk sees", i ' expect: walk sees k200
+Next
+
+' CompareMode above 2 is a locale id: texts compare ignoring case.
+Dim lcid
+Set lcid = CreateObject("Scripting.Dictionary")
+lcid.CompareMode = 1033
+lcid.Add "Abc", 1
+WScript.Echo lcid.CompareMode, lcid.Exists("aBC") ' expect: 1033 True
+
+' A chain of 100,000 dictionaries, each holding the next, goes at once.
+Dim head, node, nextNode
+Set head = CreateObject("Scripting.Dictionary")
+Set node = head
+For i = 1 To 100000
+    Set nextNode = CreateObject("Scripting.Dictionary")
+    node.Add "next", nextNode
+    Set node = nextNode
+Next
+Set node = Nothing
+Set nextNode = Nothing
+Set head = Nothing
+WScript.Echo "chain released" ' expect: chain released

@@ -98,3 +98,32 @@ WScript.Echo Err.Number, Err.Description ' expect: 62 Input past end of file
 Err.Clear
 ts.Write "x"
 WScript.Echo Err.Number ' expect: 54
+On Error GoTo 0
+
+' Pipes and devices are refused before anything waits or reads; a file
+' larger than a text may be is out of memory; an empty file has nothing
+' to read.
+Dim root
+root = Test.Dir
+Test.Fifo root & "/pipe"
+Test.Sparse root & "/huge.txt", 200000000
+fso.CreateTextFile(root & "/empty.txt").Close
+On Error Resume Next
+Dim target, got
+For Each target In Array("/pipe", "/huge.txt", "/empty.txt")
+    Err.Clear
+    got = "unset"
+    got = fso.OpenTextFile(root & target).ReadAll
+    WScript.Echo got, Err.Number
+Next
+' expect: unset 75
+' expect: unset 7
+' expect: unset 62
+Err.Clear
+fso.OpenTextFile root & "/pipe", 2
+WScript.Echo "write to pipe", Err.Number ' expect: write to pipe 75
+On Error GoTo 0
+
+' Bytes that are not UTF-8 read as Windows-1252.
+Test.WriteLatin1 root & "/ansi.txt", "caf" & ChrW(233) & " " & ChrW(128)
+WScript.Echo fso.OpenTextFile(root & "/ansi.txt").ReadAll = "caf" & ChrW(233) & " " & ChrW(8364) ' expect: True

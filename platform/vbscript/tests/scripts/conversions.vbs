@@ -34,3 +34,9 @@ WScript.Echo TypeName(nl) ' expect: Null
 On Error Resume Next
 WScript.Echo CStr(nl)
 WScript.Echo Err.Number ' expect: 94
+
+' Number text with group separators and a currency sign, as the US locale's
+' conversions read it; the engine's own formatted numbers read back.
+WScript.Echo CLng("1,234"), CDbl("1,234.5"), CCur("$1,234.50"), CDbl("-$12"), CDbl("$-1,000") ' expect: 1234 1234.5 1234.5 -12 -1000
+WScript.Echo IsNumeric("1,234"), IsNumeric("$12"), IsNumeric("1,,2"), IsNumeric(",12"), IsNumeric("12,"), IsNumeric("1.2,3"), IsNumeric("$") ' expect: True True False False False False False
+WScript.Echo CDbl(FormatNumber(1234.5, 2)), "1,000" + 1 ' expect: 1234.5 1001

@@ -28,3 +28,20 @@ WScript.Echo DatePart("ww", #1/4/2021#, vbMonday, vbFirstFourDays), IsNull(DateP
 On Error Resume Next
 dp = DatePart("x", dp)
 WScript.Echo Err.Number ' expect: 5
+
+' Dates and numbers out of range raise Overflow (6), never a broken value.
+Dim ovf, ovc
+On Error Resume Next
+For Each ovc In Array("CDate(1E+308)", "DateSerial(9999, 12, 31) + 1", "CDate(-700000)", "Round(1E+308, 2147483647)", "FormatPercent(1E+307)", "#12/31/9999# + 1")
+    Err.Clear
+    ovf = Eval(ovc)
+    WScript.Echo ovc, Err.Number
+Next
+On Error GoTo 0
+' expect: CDate(1E+308) 6
+' expect: DateSerial(9999, 12, 31) + 1 6
+' expect: CDate(-700000) 6
+' expect: Round(1E+308, 2147483647) 6
+' expect: FormatPercent(1E+307) 6
+' expect: #12/31/9999# + 1 6
+WScript.Echo CDate(2958465), DateSerial(9999, 12, 31) - 1 ' expect: 12/31/9999 12/30/9999

@@ -24,3 +24,18 @@ WScript.Echo Err.Description ' expect: Division by zero
 Err.Clear
 x = undefinedThing.Member
 WScript.Echo Err.Number, Err.Description ' expect: 424 Object required
+
+' Err.Raise of a bare number describes the runtime's file and collection
+' errors as the engine does elsewhere, so a re-raise keeps the text.
+Dim rn
+On Error Resume Next
+For Each rn In Array(51, 52, 53, 54, 55, 57, 58, 61, 62, 67, 68, 70, 71, 74, 75, 76, 457)
+    Err.Clear
+    Err.Raise rn
+    If Err.Description = "Unknown runtime error" Or Err.Description = "" Then WScript.Echo "no text for", rn
+Next
+Err.Clear
+Err.Raise 53
+Err.Raise Err.Number
+WScript.Echo Err.Number, Err.Description ' expect: 53 File not found
+On Error GoTo 0

@@ -1,6 +1,11 @@
 // Hostile results, errors and loops for the runner.
 var alias = eval;
 var made = Function("text", "return 'made ' + text;");
+var run = eval.bind(null);
+var parse = JSON.parse;
+var joiner = Array.prototype.join;
+var symbolMaker = Object(Object.getOwnPropertySymbols ? Object.getOwnPropertySymbols(Array.prototype)[0] : 0).constructor;
+var expressed = function (text) { return 'expressed ' + text; };
 
 function selfArray(text) { var a = [1]; a.push(a); return a; }
 function selfError(text) { var e = new Error("x"); e.message = e; throw e; }
