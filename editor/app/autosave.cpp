@@ -16,9 +16,16 @@ namespace {
 constexpr int kMaxSlots = 64;
 } // namespace
 
+QString Autosave::dataFolder()
+{
+    // The same two names as the settings file ("lmf/lmf_template_editor.conf"),
+    // whatever the application object is called.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/lmf/lmf_template_editor");
+}
+
 QString Autosave::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/recovery");
+    return dataFolder() + QStringLiteral("/recovery");
 }
 
 Autosave::Autosave(QString folder)

@@ -17,7 +17,10 @@ namespace lmf::editor {
 class Autosave
 {
 public:
-    // The recovery folder in the user's state folder.
+    // The editor's data folder: "$XDG_DATA_HOME/lmf/lmf_template_editor"
+    // (by default under ~/.local/share), named like its settings file.
+    static QString dataFolder();
+    // The recovery folder: "recovery" in the data folder.
     static QString defaultFolder();
 
     explicit Autosave(QString folder);

@@ -109,6 +109,8 @@ EditorComforts::EditorComforts(EditorForm &form)
     form.setAcceptDrops(true);
     form.installEventFilter(this);
     restoreMainWindowPlace();
+    // A new page: the status bar names the page body, whatever it named before.
+    connect(&form, &EditorForm::projectLoaded, this, &EditorComforts::showSelection);
 }
 
 void EditorComforts::addTooltips()
@@ -188,8 +190,16 @@ void EditorComforts::pageReplaced()
 void EditorComforts::commandEnded()
 {
     updateHistoryItems();
-    showSelection();
     rememberProject();
+    // The status bar reads the page: after the events waiting now (keys
+    // typed fast among them), never inside the command's own handling.
+    if (!m_selectionDue) {
+        m_selectionDue = true;
+        QTimer::singleShot(0, this, [this] {
+            m_selectionDue = false;
+            showSelection();
+        });
+    }
 }
 
 void EditorComforts::buildRecent()
@@ -281,7 +291,7 @@ void EditorComforts::buildView()
     snap->setObjectName(QStringLiteral("snapWhileDragging"));
     snap->setCheckable(true);
     snap->setChecked(m_snapping);
-    snap->setToolTip(QStringLiteral("Edges and centres snap to the page, other frames and the grid; hold Alt to move freely"));
+    snap->setToolTip(QStringLiteral("Edges and centres snap to the page, other frames and the grid; hold Ctrl to move freely"));
     connect(snap, &QAction::toggled, this, [this](bool on) { m_form.runCommand([this, on] { setSnapping(on); }); });
 }
 
@@ -437,12 +447,18 @@ bool EditorComforts::eventFilter(QObject *watched, QEvent *event)
 void EditorComforts::handleNotice(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(' '));
-    if (parts.size() != 6 || parts.first() != QLatin1String("drag"))
+    if (parts.size() < 6 || parts.size() > 7 || parts.first() != QLatin1String("drag"))
         return;
     const QString &id = parts.at(1);
     const int left = parts.at(2).toInt(), top = parts.at(3).toInt();
     const int width = parts.at(4).toInt(), height = parts.at(5).toInt();
     showBox(id, left, top, width, height);
+    // During the drag the status bar says how to leave the snapping.
+    const QString mode = parts.value(6);
+    if (mode == QLatin1String("snap"))
+        m_selectionLabel->setText(m_selectionLabel->text() + QStringLiteral("   Snapping: hold Ctrl to move freely"));
+    else if (mode == QLatin1String("free"))
+        m_selectionLabel->setText(m_selectionLabel->text() + QStringLiteral("   Moving freely"));
     if (id != m_form.state().selectedId)
         return; // the page's selection texts are still on their way
     // The fields follow the drag; subdued, so nothing is applied or recorded.
@@ -453,8 +469,7 @@ void EditorComforts::handleNotice(const QString &text)
     const std::pair<FrameField, int> values[] = {
         {FrameField::Left, left}, {FrameField::Top, top}, {FrameField::Width, width}, {FrameField::Height, height}};
     for (const auto &[field, value] : values)
-        if (QLineEdit *edit = panel->field(field))
-            edit->setText(QString::number(value));
+        panel->showFieldText(panel->field(field), QString::number(value));
     panel->setSubdued(wasSubdued);
 }
 

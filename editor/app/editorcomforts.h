@@ -71,6 +71,9 @@ public:
     QString startFolder(Folder which, const QString &fallback) const;
     // Notes the folder of a file or folder the user chose.
     void rememberFolder(Folder which, const QString &folder);
+    // `folder` when the user may write there, else the user's documents
+    // folder (a program installed where only the administrator writes).
+    static QString writableOrDocuments(const QString &folder);
     // "Export Template", starting in the folder exported to last. The image
     // copies show their progress in the status bar; a package written
     // without failure ends with a message naming its folder and the number
@@ -130,6 +133,7 @@ private:
     int m_zoomPercent = 100;
     bool m_snapping = true;
     bool m_exportFolderSet = false;
+    bool m_selectionDue = false;
     QPointer<ToolPanel> m_textPanel;
     QPointer<ToolPanel> m_framePanel;
     QProgressBar *m_exportProgress = nullptr;

@@ -50,8 +50,8 @@ void EditorForm::newProject()
     loadProject(path);
     setWindowTitle(kCaption);
     m_state.projectPath.clear();
-    populateSelectMenu();
     m_state.markSaved();
+    finishProjectLoad();
 }
 
 void EditorForm::openProject()
@@ -62,8 +62,8 @@ void EditorForm::openProject()
     options.title = QStringLiteral("Open Template Project File");
     options.filter = QStringLiteral("Template Project File (*.tpr)|*.tpr");
     options.defaultExtension = QStringLiteral("*.tpr");
-    options.startFolder = m_comforts->startFolder(EditorComforts::Folder::Open,
-                                                  m_programFolder + QStringLiteral("/objects/Template/"));
+    options.startFolder = m_comforts->startFolder(
+        EditorComforts::Folder::Open, EditorComforts::writableOrDocuments(m_programFolder + QStringLiteral("/objects/Template/")));
     const QString path = m_dialogs->openFile(options);
     if (path.isEmpty())
         return;
@@ -92,22 +92,15 @@ void EditorForm::openProjectFile(const QString &path)
     const bool complete = loadProject(path);
     m_state.markSaved();
     m_selectMenu->setEnabled(true);
-    populateSelectMenu();
-    m_model->raiseEditOutline();
-    m_state.selectedId = elementIds::bodyId;
-    displayProperties();
-    setFrameControlsLocked(true);
-    if (!complete) {
-        // The page holds part of the file only: it must not be saved over
-        // the previous project by a later Save.
-        m_state.projectPath.clear();
+    // The page holds part of the file only: it must not be saved over the
+    // previous project by a later Save.
+    m_state.projectPath = complete ? path : QString();
+    if (complete)
+        setCaptionForProject();
+    else
         setWindowTitle(kCaption);
-        return;
-    }
-    m_state.projectPath = path;
-    setCaptionForProject();
-    populateSelectMenu();
-    m_state.markSaved();
+    m_model->raiseEditOutline();
+    finishProjectLoad();
 }
 
 void EditorForm::saveProject()
@@ -132,7 +125,8 @@ void EditorForm::saveProjectAs()
     // An open project's own folder comes first; a new one starts where the
     // last project was saved.
     options.startFolder = m_state.projectPath.isEmpty()
-        ? m_comforts->startFolder(EditorComforts::Folder::SaveAs, m_programFolder + QStringLiteral("/objects/Template/"))
+        ? m_comforts->startFolder(EditorComforts::Folder::SaveAs,
+                                  EditorComforts::writableOrDocuments(m_programFolder + QStringLiteral("/objects/Template/")))
         : QFileInfo(m_state.projectPath).absolutePath();
     const QString path = m_dialogs->saveFile(options);
     if (path.isEmpty())
@@ -171,6 +165,7 @@ void EditorForm::closeEvent(QCloseEvent *event)
     // A normal close: the recovery copy has served its purpose.
     removeRecoveryCopy(true);
     m_autosaveTimer->stop();
+    m_firstUnsavedChange.invalidate();
     if (m_console)
         m_console->close();
     event->accept();
@@ -180,7 +175,12 @@ void EditorForm::handleKeyCommand(int keyCode, int shift)
 {
     if (m_state.selectedId == elementIds::bodyId)
         return;
-    runCommand([&] { runKeyCommand(keyCommandFor(keyCode, shift)); });
+    // A key that is no command (a digit typed into a field) goes on at once:
+    // a command's page calls let later keys run first, out of order.
+    const KeyCommand command = keyCommandFor(keyCode, shift);
+    if (command == KeyCommand::None)
+        return;
+    runCommand([&] { runKeyCommand(command); });
 }
 
 void EditorForm::runKeyCommand(KeyCommand command)
@@ -239,6 +239,8 @@ void EditorForm::setUndoEnabled(bool enabled)
     action(QStringLiteral("menu_undo"))->setEnabled(enabled);
     if (m_comforts)
         m_comforts->historyChanged();
+    // Every entry recorded or taken back: a panel edit runs outside any command.
+    noteChange();
 }
 
 void EditorForm::setPasteEnabled(bool enabled)

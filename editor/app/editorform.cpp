@@ -23,10 +23,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
 #include <QUrl>
+
+#include <new>
 
 namespace lmf::editor {
 
@@ -89,12 +92,8 @@ EditorForm::EditorForm(const QString &programFolder, dialogs::DialogService *dia
     m_projectFiles = std::make_unique<ProjectFiles>(m_browser->document(), m_state, *this, m_programFolder);
     m_export = std::make_unique<ExportCommand>(*this);
     m_autosaveTimer = new QTimer(this);
-    m_autosaveTimer->setInterval(kAutosaveIntervalMs);
-    connect(m_autosaveTimer, &QTimer::timeout, this, [this] {
-        // Never in the middle of a command: the page may be half changed.
-        if (m_commandDepth == 0 && !m_browser->busy())
-            autosaveNow();
-    });
+    m_autosaveTimer->setSingleShot(true);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &EditorForm::handleAutosaveDue);
 
     connect(action(QStringLiteral("menu_undo")), &QAction::triggered, this, command([this] { m_comforts->undo(); }));
     connect(action(QStringLiteral("menu_cut")), &QAction::triggered, this, command([this] { m_editCommands->cut(); }));
@@ -111,6 +110,11 @@ EditorForm::EditorForm(const QString &programFolder, dialogs::DialogService *dia
     connect(m_panels->framePanel(), &ToolPanel::closed, this,
             [this] { action(QStringLiteral("openFrameProperties"))->setChecked(false); });
     m_comforts = new EditorComforts(*this);
+    // Both panels show the page body, whose frame-only controls are locked.
+    connect(this, &EditorForm::projectLoaded, this, [this] {
+        displayProperties();
+        setFrameControlsLocked(true);
+    });
 }
 
 browser::Document &EditorForm::document()
@@ -120,10 +124,28 @@ browser::Document &EditorForm::document()
 
 EditorForm::~EditorForm()
 {
+    // Nothing runs against the state while it is torn down: on a real
+    // display, hiding and destroying the windows below still delivers page
+    // texts and focus events, which would otherwise reach the members that
+    // are already gone.
+    m_tearingDown = true;
     disconnect(m_crashConnection);
+    disconnect(m_browser, nullptr, this, nullptr);
+    m_browser->webPage()->disconnect(this);
     // Hidden while it is torn down, the window has no place left to keep.
-    if (m_comforts)
+    if (m_comforts) {
         removeEventFilter(m_comforts);
+        delete m_comforts;
+        m_comforts = nullptr;
+    }
+    if (m_keyFilterTarget)
+        m_keyFilterTarget->removeEventFilter(this);
+    // The panels (the window's children) go before the history and state
+    // their handlers use.
+    if (m_panels) {
+        delete m_panels->framePanel();
+        delete m_panels->textPanel();
+    }
     if (m_console)
         delete m_console.data();
 }
@@ -277,8 +299,7 @@ void EditorForm::startUp(const QString &commandLine)
             }
         }
         m_browser->waitUntilReady();
-        setFrameControlsLocked(false);
-        m_state.selectedId = elementIds::bodyId;
+        finishProjectLoad();
         applyGridColour(0);
     });
     if (showWhenReady) {
@@ -289,7 +310,6 @@ void EditorForm::startUp(const QString &commandLine)
     m_autosave = std::make_unique<Autosave>(Autosave::defaultFolder());
     if (!m_autosave->claimSlot())
         printout(QStringLiteral("No recovery copies: the folder %1 cannot be used").arg(Autosave::defaultFolder()));
-    m_autosaveTimer->start();
     runCommand([this] { offerLeftoverCopy(); });
 }
 
@@ -297,12 +317,20 @@ void EditorForm::startUp(const QString &commandLine)
 
 void EditorForm::runCommand(const std::function<void()> &command)
 {
+    if (m_tearingDown)
+        return;
     ++m_commandDepth;
     try {
         command();
     } catch (const browser::DocumentError &error) {
         printout(error.message());
         m_dialogs->showMessage(QStringLiteral("The command could not be completed:\r\n") + error.message());
+    } catch (const std::bad_alloc &) {
+        // The program goes on: what the command had not yet changed is intact.
+        const QString message = QStringLiteral("There was not enough memory for it. "
+                                               "Close other programs or save the project under another name, then try again.");
+        printout(message);
+        m_dialogs->showMessage(QStringLiteral("The command could not be completed:\r\n") + message);
     } catch (const std::exception &error) {
         const QString message = QString::fromLocal8Bit(error.what());
         printout(message);
@@ -311,6 +339,8 @@ void EditorForm::runCommand(const std::function<void()> &command)
     --m_commandDepth;
     if (m_commandDepth == 0 && m_pageCrashed)
         handlePageCrash();
+    if (m_commandDepth == 0)
+        noteChange();
     if (m_commandDepth == 0 && m_comforts)
         m_comforts->commandEnded();
 }
@@ -349,11 +379,8 @@ void EditorForm::restoreRecoveredCopy()
     m_state.changedOutsideHistory = true;
     m_state.projectPath = complete ? original : QString();
     setCaptionForProject();
-    populateSelectMenu();
     m_model->raiseEditOutline();
-    m_state.selectedId = elementIds::bodyId;
-    displayProperties();
-    setFrameControlsLocked(true);
+    finishProjectLoad();
 }
 
 void EditorForm::reopenSavedProject()
@@ -365,10 +392,16 @@ void EditorForm::reopenSavedProject()
     if (!complete)
         m_state.projectPath.clear();
     setCaptionForProject();
-    populateSelectMenu();
+    finishProjectLoad();
+}
+
+void EditorForm::finishProjectLoad()
+{
+    // A new page has no selection: nothing may stay aimed at a frame of the
+    // page that went.
     m_state.selectedId = elementIds::bodyId;
-    displayProperties();
-    setFrameControlsLocked(true);
+    populateSelectMenu();
+    emit projectLoaded();
 }
 
 void EditorForm::offerLeftoverCopy()
@@ -395,7 +428,53 @@ void EditorForm::offerLeftoverCopy()
 
 void EditorForm::setAutosaveInterval(int ms)
 {
-    m_autosaveTimer->setInterval(ms);
+    m_autosaveDelayMs = std::max(0, ms);
+}
+
+bool EditorForm::autosavePending() const
+{
+    return m_firstUnsavedChange.isValid();
+}
+
+void EditorForm::noteChange()
+{
+    if (m_tearingDown || !m_autosave || !m_autosave->hasSlot())
+        return;
+    if (!m_state.hasUnsavedChanges()) {
+        m_firstUnsavedChange.invalidate();
+        m_autosaveTimer->stop();
+        return;
+    }
+    if (!m_firstUnsavedChange.isValid())
+        m_firstUnsavedChange.start();
+    // Each change restarts the rest, unless the first one has waited long
+    // enough: then the copy already due is left to come.
+    const qint64 waited = m_firstUnsavedChange.elapsed();
+    if (m_autosaveTimer->isActive() && waited + m_autosaveDelayMs > kAutosaveMaxWaitMs)
+        return;
+    m_autosaveTimer->start(m_autosaveDelayMs);
+}
+
+void EditorForm::handleAutosaveDue()
+{
+    if (!m_firstUnsavedChange.isValid())
+        return;
+    // Never in the middle of a command or a gesture, nor on a page that is
+    // loading or gone: the page may be half changed.
+    const bool busy = m_commandDepth > 0 || m_pageCrashed || m_browser->busy()
+                      || QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (busy) {
+        m_autosaveTimer->start(std::max(50, m_autosaveDelayMs / 4));
+        return;
+    }
+    if (m_lastAutosave.isValid() && m_lastAutosave.elapsed() < m_autosaveDelayMs) {
+        m_autosaveTimer->start(int(m_autosaveDelayMs - m_lastAutosave.elapsed()));
+        return;
+    }
+    m_firstUnsavedChange.invalidate();
+    m_lastAutosave.start();
+    if (autosaveNow())
+        emit autosaved();
 }
 
 namespace {

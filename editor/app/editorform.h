@@ -10,6 +10,7 @@
 #include "statustexthandler.h"
 #include "templatedocument.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -68,10 +69,19 @@ public:
         return [this, f] { runCommand(f); };
     }
 
-    // The recovery copy of unsaved work, written every `autosaveInterval`
-    // while there are unsaved changes; removed by a save and a normal close.
-    static constexpr int kAutosaveIntervalMs = 60000;
+    // The recovery copy of unsaved work follows the work: written once the
+    // changes have rested for `kAutosaveDelayMs`, never sooner than
+    // `kAutosaveDelayMs` after the previous write, and at the latest
+    // `kAutosaveMaxWaitMs` after the first change not yet in a copy (a long
+    // run of edits is still kept). Only between commands, never while the
+    // page is loading or a mouse button is held. Removed by a save and a
+    // normal close.
+    static constexpr int kAutosaveDelayMs = 2000;
+    static constexpr int kAutosaveMaxWaitMs = 10000;
+    // Tests shorten the rest (and the least gap between two writes).
     void setAutosaveInterval(int ms);
+    // True while a change waits for its copy.
+    bool autosavePending() const;
     // Writes the copy now; false when there was nothing to write or it failed.
     bool autosaveNow();
     Autosave *autosave() const { return m_autosave.get(); }
@@ -146,6 +156,13 @@ public:
     // Fits the browser to the window and the grid layer to the browser.
     void layoutBrowser();
 
+signals:
+    // A recovery copy was written.
+    void autosaved();
+    // A project (new, opened, restored or read again) replaced the page; the
+    // selection is the page body again.
+    void projectLoaded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -163,6 +180,12 @@ private:
     void reopenSavedProject();
     void offerLeftoverCopy();
     void removeRecoveryCopy(bool withImages);
+    // Something the project file would keep may have changed: the recovery
+    // copy is due once the changes rest.
+    void noteChange();
+    // Every load ends here: the selection cleared, the Select menu filled.
+    void finishProjectLoad();
+    void handleAutosaveDue();
     // A page size or button library chosen from the menus.
     void choosePageSize(int index);
     QAction *addItem(QMenu *menu, const QString &caption, const QString &name,
@@ -198,9 +221,13 @@ private:
     std::unique_ptr<Autosave> m_autosave;
     EditorComforts *m_comforts = nullptr; // a child of the window
     QTimer *m_autosaveTimer = nullptr;
+    int m_autosaveDelayMs = kAutosaveDelayMs;
+    QElapsedTimer m_firstUnsavedChange; // valid while a change waits for its copy
+    QElapsedTimer m_lastAutosave;
     QMetaObject::Connection m_crashConnection;
     int m_commandDepth = 0;
     bool m_pageCrashed = false;
+    bool m_tearingDown = false;
 
     QMenu *m_editMenu = nullptr;
     QMenu *m_selectMenu = nullptr;

@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <climits>
@@ -84,6 +85,15 @@ QString EditorComforts::startFolder(Folder which, const QString &fallback) const
     return folder;
 }
 
+QString EditorComforts::writableOrDocuments(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir() && info.isWritable())
+        return folder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 void EditorComforts::rememberFolder(Folder which, const QString &folder)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -102,7 +112,7 @@ void EditorComforts::exportTemplate()
     // The dialog keeps its folder while the editor runs; a new run starts
     // where the last one exported.
     if (!m_exportFolderSet) {
-        dialog->setFolder(startFolder(Folder::Export, dialog->folder()));
+        dialog->setFolder(startFolder(Folder::Export, writableOrDocuments(dialog->folder())));
         m_exportFolderSet = true;
     }
     command.exportTemplate();

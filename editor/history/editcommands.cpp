@@ -91,8 +91,9 @@ void EditCommands::pasteLook(bool withPlaceAndSize)
         const bool body = id == elementIds::bodyId;
         writeStyles(m_host.document(), id, m_clipboard.pasteWrites(withPlaceAndSize, body));
         m_host.displayProperties();
-        // The outline follows the new place and size; the body has no outline.
-        if (withPlaceAndSize && !body)
+        // The outline and its ring follow the new place, size, border and
+        // padding; the body has no outline.
+        if (!body)
             m_host.document().callFunction(selectFromVB, id);
     } catch (const browser::DocumentError &error) {
         m_host.printout(error.message());

@@ -1,6 +1,7 @@
 // Comforts of today's layout editors, beside the page's own behaviour:
 // edges and centres snap while a frame is moved or scaled with the mouse
-// (Alt moves freely), thin guides and a distance label show what it snapped
+// (Ctrl moves freely; so does Alt pressed once the button is down, since
+// window managers take Alt with a press for moving whole windows), thin guides and a distance label show what it snapped
 // to, a ring drawn just outside the selected frame, a limit that keeps the
 // move handle within reach, and a notice of the dragged frame's box on every
 // step so the program can follow the drag live.
@@ -143,13 +144,18 @@ var lmfComforts = (function () {
         return snapScreenPixels / (options.zoom > 0 ? options.zoom : 1);
     }
 
+    var freeNow = false;     // the last step of the gesture moved freely
+
     function snapsNow(e) {
-        return options.snapping && !e.altKey;
+        freeNow = !!(e.ctrlKey || e.altKey);
+        return options.snapping && !freeNow;
     }
 
+    // "drag ID LEFT TOP WIDTH HEIGHT MODE": MODE is "snap" or "free".
     function sendBox(element) {
         notice("drag " + element.id + " " + pixels(element.style.left) + " " + pixels(element.style.top) + " "
-               + pixels(element.style.width) + " " + pixels(element.style.height));
+               + pixels(element.style.width) + " " + pixels(element.style.height) + " "
+               + (options.snapping && !freeNow ? "snap" : "free"));
     }
 
     function placeRing() {
@@ -252,9 +258,17 @@ var lmfComforts = (function () {
         return result;
     };
 
+    // The ring follows the selected frame's box whatever changes it (a
+    // pasted look, an undo, a typed border or padding).
+    var watcher = typeof ResizeObserver === "function" ? new ResizeObserver(function () { placeRing(); }) : null;
+
     selectElement = function (element) {
         ownSelect(element);
         placeRing();
+        if (watcher) {
+            watcher.disconnect();
+            watcher.observe(element, { box: "border-box" });
+        }
     };
 
     // After the page's own mouse-down: note where the gesture starts.
@@ -266,6 +280,14 @@ var lmfComforts = (function () {
             return;
         drag = { left: pixels(element.style.left), top: pixels(element.style.top),
                  targets: snapTargets(currentElement) };
+    });
+
+    // The arrow keys nudge the selected frame; the view stays where it is.
+    document.addEventListener("keydown", function (e) {
+        var outline = byId("editFrame");
+        if (e.keyCode >= 37 && e.keyCode <= 40 && !e.ctrlKey && !e.altKey && !e.metaKey
+            && currentElement && currentElement.indexOf("frame#") === 0 && outline && outline.style.visibility !== "hidden")
+            e.preventDefault();
     });
 
     document.addEventListener("mouseup", function () {

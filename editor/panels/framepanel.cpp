@@ -98,6 +98,7 @@ QWidget *FramePanel::numberRow(FrameField f, const char *fieldName, const char *
     m_fields.insert(f, edit);
     m_arrows.insert(f, {inc, dec});
     connect(edit, &QLineEdit::textChanged, this, [this, f] { handleFieldChanged(f); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, f] { handleFieldFinished(f); });
     connect(inc, &QAbstractButton::pressed, this, [this, f] { handleArrow(f, true); });
     connect(dec, &QAbstractButton::pressed, this, [this, f] { handleArrow(f, false); });
     return row;
@@ -238,19 +239,47 @@ void FramePanel::setFieldQuietly(QLineEdit *field, const QString &text)
     field->setText(text);
 }
 
-void FramePanel::fill(const PanelFill &v)
+bool FramePanel::beingTyped(const QLineEdit *field)
 {
+    // The window's focus field, not the application's: a panel need not be
+    // the active window for the user to be typing in it.
+    return field && field->isModified() && field->window()->focusWidget() == field;
+}
+
+void FramePanel::showFieldText(QLineEdit *field, const QString &text)
+{
+    if (!field || beingTyped(field) || field->text() == text)
+        return;
+    field->setText(text);
+}
+
+void FramePanel::forgetTyping()
+{
+    for (QLineEdit *field : std::as_const(m_fields))
+        field->setModified(false);
+    m_hexField->setModified(false);
+}
+
+void FramePanel::fill(const PanelFill &v, const QString &id)
+{
+    if (id != m_filledFor) {
+        // Another element: whatever was being typed belonged to the last one.
+        forgetTyping();
+        m_filledFor = id;
+    }
+    // The panel is subdued while it fills; a field that already shows the
+    // value is not rewritten (its cursor and selection stay).
     m_visible->setChecked(v.frameVisible);
-    m_fields[FrameField::Left]->setText(v.left);
-    m_fields[FrameField::Top]->setText(v.top);
-    m_fields[FrameField::Height]->setText(v.height);
-    m_fields[FrameField::Width]->setText(v.width);
-    m_hexField->setText(v.hexText);
+    showFieldText(m_fields[FrameField::Left], v.left);
+    showFieldText(m_fields[FrameField::Top], v.top);
+    showFieldText(m_fields[FrameField::Height], v.height);
+    showFieldText(m_fields[FrameField::Width], v.width);
+    showFieldText(m_hexField, v.hexText);
     m_backgroundSwatch->setColour(v.backgroundColour);
     m_borderSwatch->setColour(v.borderColour);
-    m_fields[FrameField::BorderWidth]->setText(v.borderWidth);
-    m_fields[FrameField::Padding]->setText(v.padding);
-    m_fields[FrameField::Order]->setText(v.order);
+    showFieldText(m_fields[FrameField::BorderWidth], v.borderWidth);
+    showFieldText(m_fields[FrameField::Padding], v.padding);
+    showFieldText(m_fields[FrameField::Order], v.order);
     if (v.enableImageClear)
         m_imageClear->setEnabled(true);
     m_imageField->setText(v.imageText);
@@ -300,9 +329,10 @@ void FramePanel::handleFieldChanged(FrameField f)
             break;
         }
 
-        // 2. The text's check.
+        // 2. The text's check. A field still being typed in keeps what was
+        // typed; it shows the replacement once the typing is complete.
         const FieldCheck check = checkFieldText(f, edit->text());
-        if (check.replacement)
+        if (check.replacement && !beingTyped(edit))
             setFieldQuietly(edit, *check.replacement);
         const QVariant value = check.value;
 
@@ -331,7 +361,8 @@ void FramePanel::handleFieldChanged(FrameField f)
                 // The width governs: the typed height gives way to the derived one.
                 const double width = checkFieldText(FrameField::Width, m_fields[FrameField::Width]->text()).value;
                 const int height = viewerHeightForWidth(width);
-                setFieldQuietly(edit, QString::number(height));
+                if (!beingTyped(edit))
+                    setFieldQuietly(edit, QString::number(height));
                 outline.setStyles({{QStringLiteral("width"), width}, {QStringLiteral("height"), height}});
                 frame.setStyles({{QStringLiteral("width"), width}, {QStringLiteral("height"), height}});
             } else {
@@ -359,6 +390,21 @@ void FramePanel::handleFieldChanged(FrameField f)
         if (f != FrameField::Order && id.startsWith(kFrameIdPrefix))
             doc.callFunction(QStringLiteral("selectFromVB"), id);
     });
+}
+
+void FramePanel::handleFieldFinished(FrameField f)
+{
+    QLineEdit *edit = m_fields.value(f);
+    if (!edit->isModified())
+        return;
+    edit->setModified(false);
+    // The typing is complete: the field shows what was applied.
+    const FieldCheck check = checkFieldText(f, edit->text());
+    if (check.replacement)
+        setFieldQuietly(edit, *check.replacement);
+    else if (f == FrameField::Height && isViewerFrame(selectedId()))
+        setFieldQuietly(edit, QString::number(viewerHeightForWidth(
+                                  checkFieldText(FrameField::Width, m_fields[FrameField::Width]->text()).value)));
 }
 
 void FramePanel::handleArrow(FrameField f, bool up)
@@ -421,8 +467,10 @@ void FramePanel::changeColour(bool border)
             return;
         swatch->setColour(*chosen);
         frame.setStyle(style, colourText(*chosen));
-        if (!border)
+        if (!border) {
+            setFieldQuietly(m_hexField, colourText(*chosen));
             showNotTransparent();
+        }
     });
 }
 

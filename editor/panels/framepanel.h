@@ -39,7 +39,16 @@ public:
     ColourSwatch *borderSwatch() const { return m_borderSwatch; }
 
     // Shows the values displayProperties found (the caller sets `subdued`).
-    void fill(const panelRules::PanelFill &values);
+    // A field the user is typing in keeps its text while the same frame
+    // stays selected; the values of another frame replace everything.
+    void fill(const panelRules::PanelFill &values, const QString &id);
+    // Puts `text` into a field unless the user is typing in it.
+    void showFieldText(QLineEdit *field, const QString &text);
+    // The user has typed into `field` and not yet finished (Return, or the
+    // focus moved on).
+    static bool beingTyped(const QLineEdit *field);
+    // What was being typed is over (an undo changed the values under it).
+    void forgetTyping();
     // Disables the controls that only make sense for a frame, or enables them.
     void setFrameControlsLocked(bool locked);
     // A keyboard step of a number field; nothing when the step does not apply.
@@ -59,6 +68,8 @@ private:
     QWidget *numberRow(FrameField field, const char *fieldName, const char *incName, const char *decName,
                        bool readOnly = false);
     void handleFieldChanged(FrameField field);
+    // Typing in `field` is complete: it shows what was applied.
+    void handleFieldFinished(FrameField field);
     void handleArrow(FrameField field, bool up);
     void handleHexChanged();
     void showNotTransparent();
@@ -89,6 +100,7 @@ private:
     QCheckBox *m_transparent = nullptr;
     QCheckBox *m_visible = nullptr;
     QPointer<QWidget> m_textPanel;
+    QString m_filledFor; // the element the fields were last filled from
 };
 
 } // namespace lmf::editor

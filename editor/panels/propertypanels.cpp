@@ -47,7 +47,7 @@ void PropertyPanels::displayProperties()
         const StylesAndMarkup read =
             readStylesAndMarkup(m_host.document(), m_host.editorState().selectedId, panelFillStyleNames());
         const PanelFill values = panelFill(read.styles, read.innerHtml);
-        m_frame->fill(values);
+        m_frame->fill(values, m_host.editorState().selectedId);
         m_text->fill(values);
     } catch (const browser::DocumentError &error) {
         m_host.printout(error.message());
@@ -111,6 +111,8 @@ void PropertyPanels::showUndone(UndoRefresh refresh)
 {
     if (refresh == UndoRefresh::Nothing)
         return;
+    // The undone values replace whatever was being typed.
+    m_frame->forgetTyping();
     if (refresh == UndoRefresh::BothPanels) {
         m_host.displayProperties();
         return;
@@ -118,7 +120,7 @@ void PropertyPanels::showUndone(UndoRefresh refresh)
     const QString id = m_host.editorState().selectedId;
     const browser::Element element = m_host.document().element(id);
     auto number = [&](const char *style) { return htmlStrings::numberText(leadingValue(element.style(QLatin1String(style)))); };
-    auto setField = [&](FrameField f, const QString &text) { m_frame->field(f)->setText(text); };
+    auto setField = [&](FrameField f, const QString &text) { m_frame->showFieldText(m_frame->field(f), text); };
     switch (refresh) {
     case UndoRefresh::Dimensions:
         setField(FrameField::Width, number("width"));
@@ -138,10 +140,13 @@ void PropertyPanels::showUndone(UndoRefresh refresh)
         m_frame->borderSwatch()->setColour(swatchColour(element.style(QStringLiteral("borderColor"))));
         break;
     case UndoRefresh::BackgroundColour:
+        // The swatch and the hex field name the same colour.
         m_frame->backgroundSwatch()->setColour(swatchColour(element.style(QStringLiteral("backgroundColor"))));
+        m_frame->showFieldText(m_frame->hexField(), element.style(QStringLiteral("backgroundColor")));
         break;
     case UndoRefresh::Transparency:
         m_frame->backgroundSwatch()->setColour(swatchColour(element.style(QStringLiteral("backgroundColor"))));
+        m_frame->showFieldText(m_frame->hexField(), element.style(QStringLiteral("backgroundColor")));
         m_frame->imageField()->setText(imageFieldText(element.style(QStringLiteral("backgroundImage"))));
         m_frame->transparentBox()->setChecked(false);
         break;

@@ -8,6 +8,7 @@
 #include "recentprojects.h"
 #include "framepanel.h"
 #include "textpanel.h"
+#include "panelwidgets.h"
 #include "propertypanels.h"
 #include "scripteddialogservice.h"
 #include "undohistory.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -44,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace lmf;
@@ -666,6 +670,7 @@ TEST_F(ComfortsTest, FileDialogsStartInTheFoldersUsedLast)
 {
     QTemporaryDir work;
     const QString template_ = shared->folder.path() + QStringLiteral("/objects/Template/");
+    ASSERT_TRUE(QDir().mkpath(template_)); // a program folder the user may write in
     for (const char *name : {"opened", "saved", "exported"})
         ASSERT_TRUE(QDir(work.path()).mkdir(QLatin1String(name)));
     const QString opened = work.filePath(QStringLiteral("opened"));
@@ -997,4 +1002,208 @@ TEST_F(ComfortsTest, HelpOpensInTheDesktopsBrowserOrElseInAWindowOfItsOwn)
         EXPECT_EQ(window->view()->url(), index);
         window->close();
     }
+}
+
+// --- The panels and the page follow the model -------------------------------
+
+namespace {
+
+// Keys as a fast typist sends them: all waiting in the queue at once, so a
+// handler that lets events run sees the later ones before it has finished.
+void postTyping(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode());
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+    }
+}
+
+} // namespace
+
+TEST_F(ComfortsTest, EveryProjectLoadClearsTheSelectionAndRefreshesBothPanels)
+{
+    QTemporaryDir work;
+    const QString saved = QDir(work.path()).filePath(QStringLiteral("saved.tpr"));
+    shared->dialogs.queuePath(saved);
+    form().saveProjectAs();
+    ASSERT_EQ(form().state().projectPath, saved);
+
+    struct Row { const char *name; std::function<void()> load; };
+    const Row rows[] = {
+        {"New Project", [&] { item("new_template_proj")->trigger(); }},
+        {"Open Project", [&] { form().runCommand([&] { form().openProjectPath(saved); }); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString id = insertTopFrame();
+        drag(QPoint(80, 80), QPoint(80, 80)); // a click selects it
+        ASSERT_EQ(form().state().selectedId, id);
+        QLineEdit *left = form().panels().framePanel()->field(panelRules::FrameField::Left);
+        ASSERT_TRUE(left->isEnabled());
+        ASSERT_EQ(left->text(), "20");
+
+        row.load();
+        EXPECT_EQ(form().state().selectedId, "bodyId");
+        EXPECT_FALSE(left->isEnabled()); // the page body has no place of its own
+        EXPECT_NE(left->text(), "20");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusText() == QLatin1String("Page"); }, 5000)) << statusText().toStdString();
+        // Typing in the locked field reaches nothing and records nothing.
+        QTest::keyClicks(left, QStringLiteral("5"));
+        EXPECT_EQ(form().state().actionCount, 0);
+        EXPECT_EQ(style(QStringLiteral("bodyId"), "left"), "");
+    }
+}
+
+TEST_F(ComfortsTest, DigitsTypedFastIntoASizeFieldStayInTheirOrder)
+{
+    const QString viewer = QStringLiteral("frame#Viewer");
+    for (QAction *entry : form().selectMenu()->actions())
+        if (entry->text() == QLatin1String("Viewer"))
+            entry->trigger();
+    ASSERT_EQ(form().state().selectedId, viewer);
+    FramePanel *panel = form().panels().framePanel();
+    for (const char *typed : {"460", "234"}) {
+        SCOPED_TRACE(typed);
+        QLineEdit *width = panel->field(panelRules::FrameField::Width);
+        panel->activateWindow();
+        width->setFocus();
+        width->selectAll();
+        postTyping(width, QLatin1String(typed));
+        const QString expected = QLatin1String(typed) + QStringLiteral("px");
+        (void)QTest::qWaitFor([&] { return style(viewer, "width") == expected && width->text() == QLatin1String(typed); }, 5000);
+        QTest::qWait(100); // anything still queued runs
+        EXPECT_EQ(width->text(), QLatin1String(typed));
+        EXPECT_EQ(style(viewer, "width"), expected);
+        // The viewer keeps its aspect: its height follows the typed width.
+        EXPECT_EQ(style(viewer, "height"), QStringLiteral("%1px").arg(panelRules::viewerHeightForWidth(QString::fromLatin1(typed).toInt())));
+        // Finished: the field still shows what was typed.
+        QTest::keyClick(width, Qt::Key_Return);
+        EXPECT_EQ(width->text(), QLatin1String(typed));
+    }
+}
+
+TEST_F(ComfortsTest, ArrowKeysNudgeTheFrameWithoutScrollingTheView)
+{
+    form().comforts().setZoomPercent(200); // the page is larger than the view
+    const QString id = insertTopFrame();
+    drag(QPoint(100, 100), QPoint(100, 100));
+    ASSERT_EQ(form().state().selectedId, id);
+    js(QStringLiteral("window.scrollTo(0, 0); 0"));
+    key(Qt::Key_Down, Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return style(id, "top") == QLatin1String("21px"); }, 5000));
+    key(Qt::Key_Right, Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return style(id, "left") == QLatin1String("21px"); }, 5000));
+    EXPECT_EQ(js(QStringLiteral("window.scrollX + ',' + window.scrollY")).toString(), "0,0");
+}
+
+TEST_F(ComfortsTest, TheHexFieldNamesTheColourAnUndoBroughtBack)
+{
+    const QString id = insertTopFrame();
+    drag(QPoint(80, 80), QPoint(80, 80));
+    ASSERT_EQ(form().state().selectedId, id);
+    FramePanel *panel = form().panels().framePanel();
+    const QString before = style(id, "backgroundColor");
+    struct Row { const char *name; std::function<void()> change; };
+    const Row rows[] = {
+        {"typed", [&] {
+             panel->hexField()->setFocus();
+             panel->hexField()->selectAll();
+             QTest::keyClicks(panel->hexField(), QStringLiteral("#123456"));
+         }},
+        {"chosen", [&] {
+             shared->dialogs.queueColour(QColor(0x12, 0x34, 0x56));
+             panel->findChild<QAbstractButton *>(QStringLiteral("bgColorChange"))->click();
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        ASSERT_EQ(style(id, "backgroundColor"), "#123456");
+        EXPECT_EQ(panel->hexField()->text().toLower(), "#123456");
+        item("menu_undo")->trigger();
+        ASSERT_EQ(style(id, "backgroundColor"), before);
+        EXPECT_EQ(panel->hexField()->text().toLower(), before.toLower());
+        EXPECT_EQ(panel->backgroundSwatch()->colour(), panelRules::swatchColour(before));
+    }
+}
+
+TEST_F(ComfortsTest, TheSelectionRingFollowsAPastedLook)
+{
+    const QString a = insertTopFrame();
+    const QString b = insertTopFrame();
+    place(b, 20, 300);
+    drag(QPoint(80, 80), QPoint(80, 80));
+    ASSERT_EQ(form().state().selectedId, a);
+    QLineEdit *padding = form().panels().framePanel()->field(panelRules::FrameField::Padding);
+    padding->setFocus();
+    padding->selectAll();
+    QTest::keyClicks(padding, QStringLiteral("30"));
+    ASSERT_EQ(style(a, "padding"), "30px");
+    key(Qt::Key_C, Qt::ControlModifier);
+    drag(QPoint(80, 330), QPoint(80, 330));
+    ASSERT_EQ(form().state().selectedId, b);
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return style(b, "padding") == QLatin1String("30px"); }, 5000));
+    const QString ring = QStringLiteral(
+        "(function () {"
+        "  var o = document.getElementById('editFrame'), f = document.getElementById(currentElement);"
+        "  var s = getComputedStyle(o, '::before');"
+        "  var l = o.offsetLeft + o.clientLeft + parseFloat(s.left) + parseFloat(s.borderLeftWidth);"
+        "  var t = o.offsetTop + o.clientTop + parseFloat(s.top) + parseFloat(s.borderTopWidth);"
+        "  return [Math.round(l - f.offsetLeft), Math.round(t - f.offsetTop),"
+        "          Math.round(parseFloat(s.width) - f.offsetWidth), Math.round(parseFloat(s.height) - f.offsetHeight)].join(',');"
+        "})()");
+    QTest::qWait(100); // a frame for the page to lay out
+    const QString afterPaste = js(ring).toString();
+    // As the ring of the frame selected afresh with its new look.
+    form().runCommand([&] { form().browser().document().callFunction(QStringLiteral("selectFromVB"), b); });
+    EXPECT_EQ(afterPaste, js(ring).toString());
+}
+
+TEST_F(ComfortsTest, CtrlMovesFreelyAndTheStatusBarSaysHowDuringADrag)
+{
+    const QString a = insertTopFrame();
+    hideFramesBut({a});
+    form().toggleGrid();
+    place(a, 244, 150);
+    // A's centre (left + 156) 2 pixels from the page centre: a plain drag
+    // snaps onto it, and the status bar names the key that frees the move.
+    const QPoint inA(244 + 150, 150 + 60);
+    drag(inA, inA + QPoint(1, 0), Qt::NoModifier, [&] {
+        EXPECT_TRUE(statusText().contains(QLatin1String("hold Ctrl to move freely"))) << statusText().toStdString();
+    });
+    EXPECT_EQ(style(a, "left"), "244px");
+    // With Ctrl the step stays where the mouse put it, and the bar says so.
+    drag(inA, inA + QPoint(2, 0), Qt::ControlModifier, [&] {
+        EXPECT_TRUE(statusText().contains(QLatin1String("Moving freely"))) << statusText().toStdString();
+    });
+    EXPECT_EQ(style(a, "left"), "246px");
+    EXPECT_EQ(item("snapWhileDragging")->toolTip().contains(QLatin1String("hold Ctrl")), true);
+}
+
+TEST_F(ComfortsTest, WhereTheProgramFolderIsNotWritableFilesStartInTheDocumentsFolder)
+{
+    // An installed program folder the user cannot write in: its project
+    // folder cannot be made either (a file stands where it would go).
+    QTemporaryDir installed;
+    fillProgramFolder(installed.path());
+    QFile blocker(installed.filePath(QStringLiteral("objects")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings(QStringLiteral("lmf"), QStringLiteral("lmf_template_editor")).remove(QStringLiteral("folders"));
+    const QString documents = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).isDir()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                  : QDir::homePath();
+
+    dialogs::ScriptedDialogService answers;
+    EditorForm editor(installed.path(), &answers);
+    answers.queuePath(QString());
+    editor.action(QStringLiteral("open_template_proj_menu"))->trigger();
+    ASSERT_FALSE(answers.prompts().isEmpty());
+    EXPECT_EQ(answers.prompts().last().fileOptions.startFolder, documents);
+    answers.queuePath(QString());
+    editor.action(QStringLiteral("file_save_as"))->trigger();
+    EXPECT_EQ(answers.prompts().last().fileOptions.startFolder, documents);
+    EXPECT_TRUE(EditorComforts::writableOrDocuments(installed.path()) == installed.path());
 }

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -759,6 +761,19 @@ TEST_F(EditorFormTest, ACommandThatMeetsADocumentErrorEndsWithAMessage)
     EXPECT_EQ(form.selectMenu()->actions().size(), 26);
 }
 
+TEST_F(EditorFormTest, ACommandThatRunsOutOfMemoryNamesWhatFailed)
+{
+    const qsizetype before = dialogs.messages().size();
+    form.runCommand([] { throw std::bad_alloc(); });
+    ASSERT_EQ(dialogs.messages().size(), before + 1);
+    EXPECT_EQ(dialogs.messages().last(),
+              "The command could not be completed:\r\nThere was not enough memory for it. "
+              "Close other programs or save the project under another name, then try again.");
+    // The editor goes on.
+    form.insertNewFrame();
+    EXPECT_EQ(form.selectMenu()->actions().size(), 26);
+}
+
 TEST_F(EditorFormTest, APageProcessThatDiesIsReportedAndRestoredFromTheAutosave)
 {
     const QString id = insertTopFrame(form);
@@ -780,6 +795,37 @@ TEST_F(EditorFormTest, APageProcessThatDiesIsReportedAndRestoredFromTheAutosave)
     EXPECT_EQ(style(id, "left"), "30px");
     EXPECT_TRUE(form.state().hasUnsavedChanges());
     EXPECT_TRUE(form.state().projectPath.isEmpty());
+}
+
+TEST_F(EditorFormTest, ChangesReachTheRecoveryCopyInSecondsAndACrashRebuildsFromIt)
+{
+    QSignalSpy writes(&form, &EditorForm::autosaved);
+    const QString id = insertTopFrame(form);
+    selectInMenu(form, id);
+    QWidget *view = pageWidget(form);
+    view->setFocus();
+    // A burst of nudges: one copy once they rest, not one per nudge.
+    for (int i = 1; i <= 5; ++i) {
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        const QString expected = QStringLiteral("%1px").arg(20 + 10 * i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return style(id, "left") == expected; }, 10000)) << style(id, "left").toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes.count() >= 1 && !form.autosavePending(); }, 30000));
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_TRUE(form.autosave()->hasCopy());
+    EXPECT_TRUE(form.findChild<QLabel *>(QStringLiteral("selectionStatus"))->text().startsWith(frameNameFromId(id)));
+
+    // The page process dies: the page is rebuilt from that copy, nothing
+    // stays selected, and the status bar no longer names the frame.
+    const qint64 pid = form.browser().webPage()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    dialogs.queueButton(dialogs::Button::Ok);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.prompts().isEmpty(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.selectMenu()->actions().size() == 26; }, 15000));
+    EXPECT_EQ(style(id, "left"), "70px");
+    EXPECT_EQ(form.state().selectedId, "bodyId");
+    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("selectionStatus"))->text(), "Page");
 }
 
 // --- Unsaved work is what the file would keep; a click changes nothing ------
@@ -1187,4 +1233,18 @@ TEST(EditorFormStartUp, AFileUrlOpensItsProjectAndOtherUrlsAreRefused)
         EXPECT_TRUE(form.state().projectPath.isEmpty());
         EXPECT_EQ(form.selectMenu()->actions().size(), 25);
     }
+}
+
+// One data folder, named like the settings file, and the manual names it.
+TEST(EditorDataFolder, RecoveryCopiesLiveInTheDataFolderTheManualNames)
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    ASSERT_FALSE(data.isEmpty());
+    EXPECT_EQ(Autosave::dataFolder(), data + QStringLiteral("/lmf/lmf_template_editor"));
+    EXPECT_EQ(Autosave::defaultFolder(), Autosave::dataFolder() + QStringLiteral("/recovery"));
+    QFile manual(QStringLiteral(LMF_TEST_DATA_DIR "/../../../docs/man/lmf_template_editor.1"));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(manual.readAll());
+    EXPECT_TRUE(text.contains(QLatin1String("$XDG_DATA_HOME/lmf/lmf_template_editor/recovery/")));
+    EXPECT_FALSE(text.contains(QLatin1String("~/.local/share/lmf_template_editor/")));
 }
