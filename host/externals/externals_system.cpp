@@ -196,9 +196,11 @@ std::vector<MemberInfo> Externals::systemMembers()
                        return Variant(int32_t(0));
                    return Variant(sys::x11Windows().setWindowText(number(args, 0).value_or(0), text(args, 1)));
                })),
-        method(42, q("EnableWindow"), {opt(q("hwnd"), I, left), opt(q("enabled"), B, left)}, B,
+        // The flag is a 32-bit integer, not a boolean: only true (-1) enables,
+        // any other number such as 1 disables.
+        method(42, q("EnableWindow"), {opt(q("hwnd"), I, left), opt(q("enabled"), I, left)}, B,
                body([](Externals &, auto args) {
-                   const bool enable = args.size() > 1 && args[1].type() == VarType::Bool && args[1].boolValue();
+                   const bool enable = number(args, 1) == -1;
                    return Variant(sys::x11Windows().enableWindow(number(args, 0).value_or(0), enable ? -1 : 0));
                })),
         method(43, q("IsWindowEnabled"), hwnd, B, body([](Externals &, auto args) {

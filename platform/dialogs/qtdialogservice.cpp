@@ -159,6 +159,25 @@ MessageAnswer QtDialogService::messageBox(const QString &text, const QString &ti
     }
     QMessageBox box(qtIcon, titleOrDefault(title), text, set, m_parent);
     box.setTextFormat(Qt::PlainText);
+    if (buttons == MessageButtons::AbortRetryIgnore) {
+        // Qt lays the standard buttons out by role, which puts Retry first
+        // and makes it the default; this box reads Abort, Retry, Ignore with
+        // Abort as default, so the three share one role and keep their order.
+        box.setStandardButtons(QMessageBox::NoButton);
+        QPushButton *abort = box.addButton(QMessageBox::tr("Abort"), QMessageBox::ActionRole);
+        QPushButton *retry = box.addButton(QMessageBox::tr("Retry"), QMessageBox::ActionRole);
+        QPushButton *ignore = box.addButton(QMessageBox::tr("Ignore"), QMessageBox::ActionRole);
+        box.setDefaultButton(abort);
+        box.exec();
+        const QAbstractButton *clicked = box.clickedButton();
+        if (clicked == abort)
+            return MessageAnswer::Abort;
+        if (clicked == retry)
+            return MessageAnswer::Retry;
+        if (clicked == ignore)
+            return MessageAnswer::Ignore;
+        return MessageAnswer::Close;
+    }
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MessageAnswer::Ok;

@@ -6,6 +6,8 @@
 #include "toolcheck.h"
 #include "x11windows.h"
 
+#include "externals.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -177,6 +179,9 @@ protected:
         if (!number.contains('\n'))
             return;
         s_display = ":" + number.trimmed();
+        // The script members use the program's own connection, made from
+        // DISPLAY on first use.
+        qputenv("DISPLAY", s_display);
         s_openbox = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", QString::fromLatin1(s_display));
@@ -300,6 +305,36 @@ TEST_F(X11WindowsTest, AnotherProgramsWindow)
 
     EXPECT_TRUE(m_windows->postMessage(w, 0x0010, 0, 0)); // WM_CLOSE
     EXPECT_TRUE(waitFor([&] { return client.closeRequested(); }));
+}
+
+// Scripts pass any value: only true (-1) enables, 1 is not true here.
+TEST_F(X11WindowsTest, EnableWindowFromScriptsEnablesOnlyForTrue)
+{
+    TestClient client(s_display);
+    const int32_t w = int32_t(client.window());
+    ASSERT_TRUE(waitFor([&] { return listed(client.window()); }));
+    auto external = std::make_shared<lmf::externals::Externals>();
+    struct Case
+    {
+        lmf::automation::Variant enabled;
+        bool enables;
+    };
+    const Case cases[] = {
+        {lmf::automation::Variant(true), true},           {lmf::automation::Variant(int32_t(-1)), true},
+        {lmf::automation::Variant(int32_t(1)), false},    {lmf::automation::Variant(int32_t(2)), false},
+        {lmf::automation::Variant(false), false},         {lmf::automation::Variant(QStringLiteral("-1")), true},
+        {lmf::automation::Variant(QStringLiteral("1")), false},
+    };
+    for (const Case &c : cases) {
+        // Start from the other state so that every case is a change. The
+        // member writes over its own connection, so the change is awaited.
+        m_windows->enableWindow(w, c.enables ? 0 : -1);
+        ASSERT_TRUE(waitFor([&] { return m_windows->isWindowEnabled(w) == !c.enables; }));
+        auto result = external->call(QStringLiteral("EnableWindow"), {lmf::automation::Variant(w), c.enabled});
+        ASSERT_TRUE(result.ok()) << c.enabled.debugText().toStdString();
+        EXPECT_TRUE(waitFor([&] { return m_windows->isWindowEnabled(w) == c.enables; }, 3000))
+            << c.enabled.debugText().toStdString();
+    }
 }
 
 TEST_F(X11WindowsTest, IdsThatNameNothingFail)

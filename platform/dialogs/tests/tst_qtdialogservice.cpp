@@ -1,11 +1,14 @@
 #include "modalhelper.h"
 #include "overwritedialog.h"
+#include "qstringprinter.h"
 #include "qtdialogservice.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace lmf::dialogs;
 
@@ -44,6 +47,44 @@ TEST(QtDialogService, QuestionsReturnThePressedButtonAndEscapeCancels)
         qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
     });
     EXPECT_EQ(dialogs.askOkCancel(QStringLiteral("Go on?")), Button::Ok);
+}
+
+// Abort, Retry, Ignore read left to right, and Enter answers Abort.
+TEST(QtDialogService, AbortRetryIgnoreKeepsItsOrderWithAbortAsDefault)
+{
+    QtDialogService dialogs(nullptr);
+    QStringList order;
+    whenModalShows([&](QWidget *modal) {
+        QList<QPushButton *> buttons = modal->findChildren<QPushButton *>();
+        std::sort(buttons.begin(), buttons.end(), [modal](QPushButton *a, QPushButton *b) {
+            return a->mapTo(modal, QPoint()).x() < b->mapTo(modal, QPoint()).x();
+        });
+        for (QPushButton *button : buttons)
+            order.append(button->text().remove(QLatin1Char('&')));
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs.messageBox(QStringLiteral("Disk busy"), QString(), MessageButtons::AbortRetryIgnore,
+                                 MessageIcon::Warning),
+              MessageAnswer::Abort);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Abort"), QStringLiteral("Retry"), QStringLiteral("Ignore")}));
+
+    const std::pair<const char *, MessageAnswer> clicks[] = {
+        {"Retry", MessageAnswer::Retry}, {"Ignore", MessageAnswer::Ignore}, {"Abort", MessageAnswer::Abort}};
+    for (const auto &[label, answer] : clicks) {
+        whenModalShows([label = QString::fromLatin1(label)](QWidget *modal) {
+            for (QPushButton *button : modal->findChildren<QPushButton *>()) {
+                if (button->text().remove(QLatin1Char('&')) == label) {
+                    button->click();
+                    return;
+                }
+            }
+            QTest::keyClick(modal, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialogs.messageBox(QStringLiteral("Disk busy"), QString(), MessageButtons::AbortRetryIgnore,
+                                     MessageIcon::None),
+                  answer)
+            << label;
+    }
 }
 
 TEST(QtDialogService, OverwritePromptIsCreatedOnceAndRemembersItsAnswer)
