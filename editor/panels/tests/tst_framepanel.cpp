@@ -65,8 +65,12 @@ TEST_F(PanelTest, TypedFieldTextIsCheckedAndWritten)
     };
     for (const Row &row : rows) {
         typeInto(field(row.field), QLatin1String(row.typed));
-        EXPECT_EQ(field(row.field)->text(), QLatin1String(row.shown)) << row.field << " " << row.typed;
+        // Applied at once, while the field keeps what is being typed; it
+        // shows the checked text once the typing is complete.
         EXPECT_EQ(style(heading, row.style), QLatin1String(row.written)) << row.field << " " << row.typed;
+        EXPECT_EQ(field(row.field)->text(), QLatin1String(row.typed)) << row.field << " " << row.typed;
+        QTest::keyClick(field(row.field), Qt::Key_Return);
+        EXPECT_EQ(field(row.field)->text(), QLatin1String(row.shown)) << row.field << " " << row.typed;
     }
     EXPECT_EQ(style(heading, "borderStyle"), "solid");
     // Position and size are mirrored onto the edit outline, drawn as a
@@ -146,8 +150,9 @@ TEST_F(PanelTest, ViewerKeepsItsRatioFromEitherField)
     EXPECT_EQ(style("editFrame", "height"), QString::number(288 + 2 * padding) + "px");
 
     typeInto(field("frameHeight"), QStringLiteral("100"));
-    EXPECT_EQ(field("frameHeight")->text(), "288");
     EXPECT_EQ(style(viewer, "height"), "288px");
+    QTest::keyClick(field("frameHeight"), Qt::Key_Return);
+    EXPECT_EQ(field("frameHeight")->text(), "288");
 
     press("decWidth"); // 551 → 287.47 → 287
     EXPECT_EQ(field("frameHeight")->text(), "287");
