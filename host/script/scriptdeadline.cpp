@@ -81,7 +81,10 @@ private:
             }
             const auto first = m_queue.begin();
             if (first->first > Clock::now()) {
-                m_wake.wait_until(lock, first->first);
+                // A copy: the wait lets go of the lock, and the watch (with
+                // its queue entry) may be removed meanwhile.
+                const Clock::time_point when = first->first;
+                m_wake.wait_until(lock, when);
                 continue;
             }
             ScriptDeadline::Watch *watch = first->second;
