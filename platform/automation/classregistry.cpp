@@ -72,7 +72,10 @@ Result<void *> keepLoaded(const QString &path)
 Result<int32_t> callRegistrationEntry(const QString &libraryPath, const char *entry)
 {
     const QByteArray file = libraryFileName(libraryPath);
-    void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+    // Never unloaded: what the entry leaves behind in the process (the
+    // settings cache holds the registry values it wrote, whose text may sit
+    // in the library's own constant data) must stay readable after it.
+    void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         Error e = Error::vb(48);
         e.source = dlErrorText();
@@ -86,7 +89,6 @@ Result<int32_t> callRegistrationEntry(const QString &libraryPath, const char *en
         return e;
     }
     const int32_t rc = fn();
-    // A library that also made objects has its own reference and stays loaded.
     dlclose(handle);
     return rc;
 }
