@@ -56,6 +56,12 @@ FolderList::FolderList(QWidget *parent) : QTreeView(parent)
     setRootIndex(m_model->index(QDir::rootPath()));
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) { handleCurrentChanged(current); });
+    // The model reads folders in the background and sorts them later: rows
+    // above the current folder arrive after setPath scrolled, pushing it out
+    // of view.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &FolderList::followPath);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &FolderList::followPath);
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, &FolderList::followPath);
     m_path = QDir::rootPath();
 }
 
@@ -68,6 +74,7 @@ bool FolderList::setPath(const QString &path)
         return false;
     const QString clean = QDir::cleanPath(info.absoluteFilePath());
     const QModelIndex index = m_model->index(clean);
+    m_following = true;
     if (index.isValid()) {
         scrollTo(index);
         expand(index);
@@ -78,6 +85,36 @@ bool FolderList::setPath(const QString &path)
         emit pathChanged(m_path);
     }
     return true;
+}
+
+void FolderList::followPath()
+{
+    if (!m_following)
+        return;
+    const QModelIndex index = m_model->index(m_path);
+    if (!index.isValid())
+        return;
+    if (currentIndex() != index)
+        setCurrentIndex(index);
+    scrollTo(index);
+}
+
+void FolderList::mousePressEvent(QMouseEvent *event)
+{
+    m_following = false;
+    QTreeView::mousePressEvent(event);
+}
+
+void FolderList::keyPressEvent(QKeyEvent *event)
+{
+    m_following = false;
+    QTreeView::keyPressEvent(event);
+}
+
+void FolderList::wheelEvent(QWheelEvent *event)
+{
+    m_following = false;
+    QTreeView::wheelEvent(event);
 }
 
 void FolderList::handleCurrentChanged(const QModelIndex &current)

@@ -44,11 +44,20 @@ public:
 signals:
     void pathChanged(const QString &path);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
 private:
     void handleCurrentChanged(const QModelIndex &current);
+    void followPath();
 
     QFileSystemModel *m_model = nullptr;
     QString m_path;
+    // Set by setPath until the user takes over: keeps the folder in view
+    // while the model fills and sorts the tree in the background.
+    bool m_following = false;
 };
 
 } // namespace lmf::dialogs

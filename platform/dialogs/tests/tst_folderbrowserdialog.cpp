@@ -1,3 +1,4 @@
+#include "drivefolderlist.h"
 #include "folderbrowserdialog.h"
 #include "modalhelper.h"
 #include "qtdialogservice.h"
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -66,4 +68,36 @@ TEST(FolderBrowserDialog, ServiceShowsItAtFiftyFiftyAndReturnsTheChoice)
 
     whenModalShows([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     EXPECT_TRUE(dialogs.browseForFolder({QString(), dir.path()}).isEmpty());
+}
+
+// The tree is read in the background: folders listed above the start folder
+// arrive after it was shown, and must not push it out of view.
+TEST(FolderBrowserDialog, StartFolderStaysInViewWhileTheTreeIsRead)
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 80; ++i)
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0'))));
+    const QString start = dir.path() + QStringLiteral("/zz/deep");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(start));
+
+    FolderList tree;
+    tree.resize(240, 160);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    auto *model = qobject_cast<QFileSystemModel *>(tree.model());
+    ASSERT_NE(model, nullptr);
+    QStringList loaded;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &tree,
+                     [&](const QString &path) { loaded << QDir::cleanPath(path); });
+    ASSERT_TRUE(tree.setPath(start));
+    // Settled once the folder holding the 80 earlier entries is read and
+    // sorted, which the model does after the read.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return loaded.contains(QDir::cleanPath(dir.path()))
+            && model->index(dir.path() + QStringLiteral("/zz")).row() == 80;
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->filePath(tree.currentIndex()), start);
+    EXPECT_TRUE(tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex())))
+        << tree.visualRect(tree.currentIndex()).y();
 }
