@@ -4,8 +4,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace lmf::dialogs {
 
@@ -22,6 +24,14 @@ QMessageBox::StandardButton standardButton(int code)
     case 7: return QMessageBox::No;
     default: return QMessageBox::Ok;
     }
+}
+
+// The folder browser starts on the desktop, as the platform's own does; a
+// session without a desktop folder starts at home.
+QString browseStartFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
 } // namespace
@@ -60,7 +70,7 @@ int QtUtilityDialogs::messageBox(const QString &text, const QString &title, int 
 
 std::optional<QString> QtUtilityDialogs::browseForFolder(const QString &caption)
 {
-    const QString folder = QFileDialog::getExistingDirectory(nullptr, caption, QDir::homePath());
+    const QString folder = QFileDialog::getExistingDirectory(nullptr, caption, browseStartFolder());
     if (folder.isEmpty())
         return std::nullopt;
     return QDir::toNativeSeparators(folder);

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -368,6 +370,45 @@ TEST(QtUtilityDialogs, MessageBoxButtonsAnswerThePlatformCodes)
         EXPECT_EQ(defaultSeen, r.defaultButton) << r.style;
         EXPECT_EQ(titleSeen, QStringLiteral("Title"));
     }
+}
+
+// The folder browser starts on the user's desktop folder (home when the
+// session has none), wherever the program was started.
+TEST(QtUtilityDialogs, FolderBrowserStartsOnTheDesktop)
+{
+    QTemporaryDir dir;
+    const QString desktop = dir.path() + QStringLiteral("/My Desktop");
+    const QString home = dir.path() + QStringLiteral("/home");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.config")));
+    QFile dirs(home + QStringLiteral("/.config/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write(("XDG_DESKTOP_DIR=\"" + desktop + "\"\n").toUtf8());
+    dirs.close();
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+
+    dialogs::QtUtilityDialogs dialogs;
+    auto startFolder = [&] {
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = QDir::cleanPath(box->directory().absolutePath());
+            box->reject();
+        });
+        EXPECT_FALSE(dialogs.browseForFolder(QStringLiteral("Pick")).has_value());
+        return seen;
+    };
+    EXPECT_EQ(startFolder(), home); // no desktop folder yet
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    EXPECT_EQ(startFolder(), desktop);
+
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST(QtUtilityDialogs, NameFilterFromDescriptionAndPattern)
