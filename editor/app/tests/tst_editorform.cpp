@@ -5,6 +5,7 @@
 #include "framepanel.h"
 #include "textpanel.h"
 #include "keycommands.h"
+#include "programfolder.h"
 #include "propertypanels.h"
 #include "scripteddialogservice.h"
 #include "undohistory.h"
@@ -61,35 +62,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 const auto *const stateFolder = ::testing::AddGlobalTestEnvironment(new StateFolder);
-
-// A program folder with the images the editor page and the menus look for.
-class ProgramFolder
-{
-public:
-    explicit ProgramFolder(const QStringList &libraries = {QStringLiteral("black_glass"), QStringLiteral("silver_line")})
-    {
-        fill(m_dir.path(), libraries);
-    }
-    QString path() const { return m_dir.path(); }
-
-    static void fill(const QString &folder, const QStringList &libraries = {QStringLiteral("black_glass")})
-    {
-        QDir root(folder);
-        root.mkpath(QStringLiteral("images/buttons"));
-        root.mkpath(QStringLiteral("default"));
-        for (const QString &library : libraries)
-            root.mkpath(QStringLiteral("images/buttons/") + library);
-        QImage icon(15, 15, QImage::Format_RGB32);
-        icon.fill(Qt::gray);
-        for (const char *name : {"grid.gif", "gridWhite.gif", "gridBlack.gif", "ico_move.gif", "ico_scaley.gif", "ico_scalex.gif"})
-            icon.save(root.filePath(QStringLiteral("images/") + QLatin1String(name)), "PNG");
-        QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"),
-                    root.filePath(QStringLiteral("default/default.tpr")));
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 class EditorFormTest : public ::testing::Test
 {

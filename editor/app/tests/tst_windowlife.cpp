@@ -8,6 +8,7 @@
 #include "editorcomforts.h"
 #include "editorform.h"
 #include "launchers.h"
+#include "programfolder.h"
 #include "scripteddialogservice.h"
 #include "toolcheck.h"
 #include "webbrowser.h"
@@ -33,19 +34,6 @@ using namespace lmf::editor;
 namespace {
 
 const char kScenarioVariable[] = "LMF_LIFE_SCENARIO";
-
-void fillProgramFolder(const QString &folder)
-{
-    QDir root(folder);
-    root.mkpath(QStringLiteral("images/buttons/black_glass"));
-    root.mkpath(QStringLiteral("default"));
-    QImage icon(15, 15, QImage::Format_RGB32);
-    icon.fill(Qt::gray);
-    for (const char *name : {"grid.gif", "gridWhite.gif", "gridBlack.gif", "ico_move.gif", "ico_scaley.gif", "ico_scalex.gif"})
-        icon.save(root.filePath(QStringLiteral("images/") + QLatin1String(name)), "PNG");
-    QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"),
-                root.filePath(QStringLiteral("default/default.tpr")));
-}
 
 // A private X display with a window manager, for the whole binary.
 lmf::test::PrivateDisplay &realDisplay()

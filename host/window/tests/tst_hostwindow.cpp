@@ -5,6 +5,7 @@
 #include "hostview.h"
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
+#include "pagewaits.h"
 
 #include "archivetestutil.h"
 
@@ -80,31 +81,8 @@ struct Gate
     }
 };
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-// The answer may come after the wait gave up (a page whose process died):
-// it then lands in state the callback shares, never on a gone stack.
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    auto answer = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    page->runJavaScript(script, [answer](const QVariant &value) {
-        answer->second = value;
-        answer->first = true;
-    });
-    waitFor([&] { return answer->first; });
-    return answer->second;
-}
+using lmf::test::evaluate;
+using lmf::test::waitFor;
 
 class HostWindowTest : public ::testing::Test
 {
