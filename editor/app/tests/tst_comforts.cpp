@@ -1056,7 +1056,11 @@ TEST_F(ComfortsTest, DigitsTypedFastIntoASizeFieldStayInTheirOrder)
         postTyping(width, QLatin1String(typed));
         const QString expected = QLatin1String(typed) + QStringLiteral("px");
         (void)QTest::qWaitFor([&] { return style(viewer, "width") == expected && width->text() == QLatin1String(typed); }, 5000);
-        QTest::qWait(100); // anything still queued runs
+        // Anything still queued runs: posted work, the page's texts after
+        // our round trip, and what those posted.
+        ASSERT_TRUE(lmf::test::settle());
+        ASSERT_TRUE(lmf::test::settlePage(form().browser().webPage()));
+        ASSERT_TRUE(lmf::test::settle());
         EXPECT_EQ(width->text(), QLatin1String(typed));
         EXPECT_EQ(style(viewer, "width"), expected);
         // The viewer keeps its aspect: its height follows the typed width.

@@ -169,9 +169,10 @@ TEST(ForeignPages, GetNothingFromEitherContentChannel)
         QSignalSpy loaded(w->page(), &QWebEnginePage::loadFinished);
         evaluate(w, navigationScript(base, navigatedWrite));
         ASSERT_TRUE(loaded.wait(10000));
-        // Whatever the frame and the navigation would have run has had the
-        // time the own page's write took.
-        QTest::qWait(500);
+        // The bridge writes within the calling script's run: the navigated
+        // page's scripts ran before it finished loading, and the foreign
+        // page's frame went with that page.
+        ASSERT_TRUE(lmf::test::settle());
         EXPECT_FALSE(QFileInfo::exists(foreignWrite));
         EXPECT_FALSE(QFileInfo::exists(navigatedWrite));
         EXPECT_EQ(evaluate(w, "typeof external.KZA").toString(), "undefined");

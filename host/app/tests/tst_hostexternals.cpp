@@ -250,7 +250,9 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
         // Nor does a foreign page reach the window.
         const QSize before = w->size();
         evaluate(w, "window.resizeTo(100, 100)");
-        QTest::qWait(100);
+        // A window call is answered within the script's run; what it asks
+        // of the window is done then or posted.
+        ASSERT_TRUE(lmf::test::settle());
         EXPECT_EQ(w->size(), before);
 
         QSignalSpy exited(w, &HostWindow::exited);

@@ -7,6 +7,7 @@
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
 #include "launchers.h"
+#include "waits.h"
 
 #include "archivetestutil.h"
 
@@ -172,7 +173,7 @@ TEST_F(HostTrayTest, CloseHidesIntoTheTrayWhoseMenuOpensAndEnds)
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
     w->close();
     ASSERT_TRUE(waitFor([w] { return !w->isVisible(); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(lmf::test::settle());
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(exited.count(), 0);
     EXPECT_EQ(lastClosed.count(), 0) << "the application would have quit";
@@ -201,7 +202,8 @@ TEST_F(HostTrayTest, AskedToHideTheWindowWaitsInTheTrayAndWithoutItCloseEnds)
     ASSERT_TRUE(w->enableTray(trayPicture(), QStringLiteral("Hidden at start"), true));
     QSignalSpy shown(w, &HostWindow::shownChanged);
     ASSERT_TRUE(waitFor([&] { return w->isShown(); }));
-    QTest::qWait(200);
+    // The page has completed and its show has been handled; what that posted runs.
+    ASSERT_TRUE(lmf::test::settle());
     EXPECT_FALSE(w->isVisible()) << "the tray keeps it hidden when the page completes";
 
     QWidget *icon = nullptr;

@@ -1,13 +1,16 @@
 // The test support itself: printers that GoogleTest finds wherever a Qt value
-// sits, and the checks of self-checking scripts, which
+// sits, the settle barrier, and the checks of self-checking scripts, which
 // must report every difference (a runner that passes a wrong script hides
 // every fault its scripts were written for).
 #include "qstringprinter.h"
 #include "scriptexpect.h"
+#include "waits.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -45,6 +48,24 @@ TEST(Printers, ANoteNamesAStringAndBytesStillStreamAsBefore)
     EXPECT_EQ(out.str(), "note raw");
     const ::testing::AssertionResult failed = ::testing::AssertionFailure() << QStringLiteral("why");
     EXPECT_STREQ(failed.message(), "why");
+}
+
+TEST(Settle, ReturnsOnlyAfterEverythingQueuedBeforeItRan)
+{
+    int argc = 1;
+    char name[] = "tst_testsupport";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QStringList ran;
+    QObject receiver;
+    for (int i = 0; i < 3; ++i)
+        QMetaObject::invokeMethod(&receiver, [&ran, i] { ran << QString::number(i); }, Qt::QueuedConnection);
+    QTimer::singleShot(0, &receiver, [&ran] { ran << QStringLiteral("timer"); });
+    ASSERT_TRUE(lmf::test::settle(&receiver));
+    EXPECT_EQ(ran, QStringList({"0", "1", "2", "timer"}));
+    // Nothing queued: it returns too, and a condition that never holds ends in false.
+    EXPECT_TRUE(lmf::test::settle());
+    EXPECT_FALSE(lmf::test::waitFor([] { return false; }, 50));
 }
 
 QString writeScript(const QTemporaryDir &dir, const QByteArray &text)
