@@ -7,8 +7,10 @@
 #include "helpwindow.h"
 #include "recentprojects.h"
 #include "framepanel.h"
+#include "pagewaits.h"
 #include "textpanel.h"
 #include "panelwidgets.h"
+#include "programfolder.h"
 #include "propertypanels.h"
 #include "scripteddialogservice.h"
 #include "undohistory.h"
@@ -96,20 +98,6 @@ private:
 };
 const auto *const homeFolders = ::testing::AddGlobalTestEnvironment(new HomeFolders);
 
-// A program folder with the images the editor page looks for.
-void fillProgramFolder(const QString &folder)
-{
-    QDir root(folder);
-    root.mkpath(QStringLiteral("images/buttons/black_glass"));
-    root.mkpath(QStringLiteral("default"));
-    QImage icon(15, 15, QImage::Format_RGB32);
-    icon.fill(Qt::gray);
-    for (const char *name : {"grid.gif", "gridWhite.gif", "gridBlack.gif", "ico_move.gif", "ico_scaley.gif", "ico_scalex.gif"})
-        icon.save(root.filePath(QStringLiteral("images/") + QLatin1String(name)), "PNG");
-    QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"),
-                root.filePath(QStringLiteral("default/default.tpr")));
-}
-
 // One window for the whole binary: starting the engine is the slow part.
 struct Editor {
     Editor()
@@ -148,13 +136,9 @@ protected:
     // Runs page script and returns its value.
     QVariant js(const QString &script)
     {
-        QVariant result;
-        bool done = false;
-        form().browser().webPage()->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant &value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000)) << script.toStdString();
+        bool answered = false;
+        const QVariant result = lmf::test::evaluate(form().browser().webPage(), script, 5000, &answered);
+        EXPECT_TRUE(answered) << script.toStdString();
         return result;
     }
     // Hides every frame but `keep`, so only they are there to snap to.
@@ -1072,7 +1056,11 @@ TEST_F(ComfortsTest, DigitsTypedFastIntoASizeFieldStayInTheirOrder)
         postTyping(width, QLatin1String(typed));
         const QString expected = QLatin1String(typed) + QStringLiteral("px");
         (void)QTest::qWaitFor([&] { return style(viewer, "width") == expected && width->text() == QLatin1String(typed); }, 5000);
-        QTest::qWait(100); // anything still queued runs
+        // Anything still queued runs: posted work, the page's texts after
+        // our round trip, and what those posted.
+        ASSERT_TRUE(lmf::test::settle());
+        ASSERT_TRUE(lmf::test::settlePage(form().browser().webPage()));
+        ASSERT_TRUE(lmf::test::settle());
         EXPECT_EQ(width->text(), QLatin1String(typed));
         EXPECT_EQ(style(viewer, "width"), expected);
         // The viewer keeps its aspect: its height follows the typed width.

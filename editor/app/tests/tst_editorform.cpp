@@ -5,6 +5,8 @@
 #include "framepanel.h"
 #include "textpanel.h"
 #include "keycommands.h"
+#include "pagewaits.h"
+#include "programfolder.h"
 #include "propertypanels.h"
 #include "scripteddialogservice.h"
 #include "undohistory.h"
@@ -61,35 +63,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 const auto *const stateFolder = ::testing::AddGlobalTestEnvironment(new StateFolder);
-
-// A program folder with the images the editor page and the menus look for.
-class ProgramFolder
-{
-public:
-    explicit ProgramFolder(const QStringList &libraries = {QStringLiteral("black_glass"), QStringLiteral("silver_line")})
-    {
-        fill(m_dir.path(), libraries);
-    }
-    QString path() const { return m_dir.path(); }
-
-    static void fill(const QString &folder, const QStringList &libraries = {QStringLiteral("black_glass")})
-    {
-        QDir root(folder);
-        root.mkpath(QStringLiteral("images/buttons"));
-        root.mkpath(QStringLiteral("default"));
-        for (const QString &library : libraries)
-            root.mkpath(QStringLiteral("images/buttons/") + library);
-        QImage icon(15, 15, QImage::Format_RGB32);
-        icon.fill(Qt::gray);
-        for (const char *name : {"grid.gif", "gridWhite.gif", "gridBlack.gif", "ico_move.gif", "ico_scaley.gif", "ico_scalex.gif"})
-            icon.save(root.filePath(QStringLiteral("images/") + QLatin1String(name)), "PNG");
-        QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"),
-                    root.filePath(QStringLiteral("default/default.tpr")));
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 class EditorFormTest : public ::testing::Test
 {
@@ -502,10 +475,17 @@ TEST_F(EditorFormTest, KeysInThePageMoveTheSelectedFrame)
     QWidget *page = form.browser().focusProxy();
     ASSERT_NE(page, nullptr);
     page->setFocus();
+    // The page reports every key it gets; once a key's report has been
+    // handled, and what that posted has run, whatever the key does is done.
+    const auto keyHandled = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, const char *report) {
+        const auto reports = [&] { return form.console() ? form.console()->text().count(QLatin1String(report)) : 0; };
+        const qsizetype before = reports();
+        QTest::keyClick(page, key, modifiers);
+        return QTest::qWaitFor([&] { return reports() > before; }, 5000) && lmf::test::settle();
+    };
 
     // The page body is selected: nothing moves.
-    QTest::keyClick(page, Qt::Key_Right, Qt::ShiftModifier);
-    QTest::qWait(200);
+    ASSERT_TRUE(keyHandled(Qt::Key_Right, Qt::ShiftModifier, "registerKey:shift39"));
     EXPECT_EQ(style(id, "left"), left);
 
     for (QAction *entry : form.selectMenu()->actions())
@@ -520,7 +500,9 @@ TEST_F(EditorFormTest, KeysInThePageMoveTheSelectedFrame)
 
     // A menu shortcut pressed in the page runs once: the grid toggles off.
     QTest::keyClick(page, Qt::Key_G, Qt::ControlModifier);
-    QTest::qWait(200);
+    // A key with no command after it: had the page got Ctrl+G as well, its
+    // second toggle would have come before this one's report.
+    ASSERT_TRUE(keyHandled(Qt::Key_F9, Qt::NoModifier, "registerKey:120"));
     EXPECT_EQ(style(QStringLiteral("grid"), "visibility"), "hidden");
     EXPECT_FALSE(form.action(QStringLiteral("viewGrid"))->isChecked());
 }
@@ -700,11 +682,25 @@ TEST_F(EditorFormTest, ThePageIsNeverNavigatedAway)
         EXPECT_FALSE(captions.contains(QLatin1String(engine))) << engine;
     popup->close();
 
+    // A navigation would leave the page once it has run what came before a
+    // script of ours (a key's report comes after the key), and would end,
+    // committed or refused, before the loads that started are all finished.
+    QSignalSpy started(page, &QWebEnginePage::loadStarted);
+    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+    const auto settleNavigation = [&](const char *report) {
+        const auto reports = [&] { return form.console() ? form.console()->text().count(QLatin1String(report)) : 0; };
+        ASSERT_TRUE(!report || QTest::qWaitFor([&] { return reports() > 0; }, 5000)) << report;
+        ASSERT_TRUE(lmf::test::settlePage(page));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == finished.count(); }, 10000));
+        ASSERT_TRUE(lmf::test::settlePage(page));
+        ASSERT_TRUE(lmf::test::settle());
+    };
+
     // Keys, the mouse's back button, the engine's own actions and page script.
-    struct Row { const char *what; std::function<void()> run; };
+    struct Row { const char *what; std::function<void()> run; const char *report = nullptr; };
     const Row rows[] = {
-        {"Alt+Left", [&] { QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier); }},
-        {"F5", [&] { QTest::keyClick(view, Qt::Key_F5); }},
+        {"Alt+Left", [&] { QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier); }, "registerKey:alt37"},
+        {"F5", [&] { QTest::keyClick(view, Qt::Key_F5); }, "registerKey:116"},
         {"back button", [&] { QTest::mouseClick(view, Qt::BackButton, Qt::NoModifier, QPoint(600, 500)); }},
         {"Reload", [&] { page->triggerAction(QWebEnginePage::Reload); }},
         {"Back", [&] { page->triggerAction(QWebEnginePage::Back); }},
@@ -717,7 +713,7 @@ TEST_F(EditorFormTest, ThePageIsNeverNavigatedAway)
     };
     for (const Row &row : rows) {
         row.run();
-        QTest::qWait(300);
+        ASSERT_NO_FATAL_FAILURE(settleNavigation(row.report)) << row.what;
         EXPECT_TRUE(doc.hasExactId(heading)) << row.what;
     }
     EXPECT_EQ(form.selectMenu()->actions().size(), 25);
@@ -728,7 +724,7 @@ TEST_F(EditorFormTest, ThePageIsNeverNavigatedAway)
     dialogs.queuePath(copyProject(work.path(), QStringLiteral("opened.tpr")));
     form.openProject();
     page->triggerAction(QWebEnginePage::Back);
-    QTest::qWait(300);
+    ASSERT_NO_FATAL_FAILURE(settleNavigation(nullptr));
     EXPECT_TRUE(doc.hasExactId(heading));
     EXPECT_FALSE(page->history()->canGoBack());
 }
@@ -851,7 +847,8 @@ TEST_F(EditorFormTest, APageSizeIsUnsavedWorkAndAClickThatSelectsIsNot)
     const QString id = insertTopFrame(form);
     QTest::mouseClick(pageWidget(form), Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
     ASSERT_TRUE(waitForUpdates(form, 1));
-    QTest::qWait(100);
+    // The click's texts are handled in order and "update" is its last.
+    ASSERT_TRUE(lmf::test::settle());
     EXPECT_EQ(form.state().selectedId, id);
     EXPECT_EQ(form.state().actionCount, 0);
     EXPECT_FALSE(form.state().hasUnsavedChanges());

@@ -7,25 +7,25 @@
 #include "engineenvironment.h"
 #include "editorcomforts.h"
 #include "editorform.h"
+#include "launchers.h"
+#include "programfolder.h"
 #include "scripteddialogservice.h"
+#include "toolcheck.h"
 #include "webbrowser.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <unistd.h>
 #include <memory>
 
 using namespace lmf;
@@ -35,90 +35,10 @@ namespace {
 
 const char kScenarioVariable[] = "LMF_LIFE_SCENARIO";
 
-void fillProgramFolder(const QString &folder)
-{
-    QDir root(folder);
-    root.mkpath(QStringLiteral("images/buttons/black_glass"));
-    root.mkpath(QStringLiteral("default"));
-    QImage icon(15, 15, QImage::Format_RGB32);
-    icon.fill(Qt::gray);
-    for (const char *name : {"grid.gif", "gridWhite.gif", "gridBlack.gif", "ico_move.gif", "ico_scaley.gif", "ico_scalex.gif"})
-        icon.save(root.filePath(QStringLiteral("images/") + QLatin1String(name)), "PNG");
-    QFile::copy(QStringLiteral(LMF_TEST_DATA_DIR "/../../../resources/default/default.tpr"),
-                root.filePath(QStringLiteral("default/default.tpr")));
-}
-
-void closeInheritedFiles()
-{
-    for (int fd = 3; fd < 1024; ++fd)
-        ::close(fd);
-}
-
 // A private X display with a window manager, for the whole binary.
-class RealDisplay
+lmf::test::PrivateDisplay &realDisplay()
 {
-public:
-    ~RealDisplay() { stop(); }
-    // The display name (":N"), or empty when Xvfb or openbox is missing.
-    QString start()
-    {
-        if (!m_display.isEmpty() || m_tried)
-            return m_display;
-        m_tried = true;
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
-            return QString();
-        // The display outlives no test run: it must not hold the files the
-        // run was started with (a build lock among them).
-        for (QProcess *process : {&m_xvfb, &m_openbox})
-            process->setChildProcessModifier([] { closeInheritedFiles(); });
-        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                              QStringLiteral("0"), QStringLiteral("1600x1000x24"),
-                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_xvfb.waitForStarted(10000))
-            return QString();
-        QByteArray number;
-        QElapsedTimer timer;
-        timer.start();
-        while (!number.contains('\n') && timer.elapsed() < 15000) {
-            m_xvfb.waitForReadyRead(100);
-            number += m_xvfb.readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            return QString();
-        m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        m_openbox.setProcessEnvironment(env);
-        m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        m_openbox.waitForStarted(10000);
-        return m_display;
-    }
-    void stop()
-    {
-        for (QProcess *process : {&m_openbox, &m_xvfb}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_xvfb;
-    QProcess m_openbox;
-    QString m_display;
-    bool m_tried = false;
-};
-
-RealDisplay &realDisplay()
-{
-    static RealDisplay display;
+    static lmf::test::PrivateDisplay display({.screen = QSize(1600, 1000), .windowManager = true});
     return display;
 }
 
@@ -138,10 +58,9 @@ struct Scenario {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
     if (QLatin1String(scenario.platform) == QLatin1String("xcb")) {
-        const QString display = realDisplay().start();
-        if (display.isEmpty())
-            return ::testing::AssertionSuccess() << "no Xvfb or openbox: skipped";
-        env.insert(QStringLiteral("DISPLAY"), display);
+        if (!realDisplay().start())
+            return ::testing::AssertionFailure() << realDisplay().error().toStdString();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(realDisplay().display()));
     }
     QProcess child;
     child.setProcessEnvironment(env);
@@ -238,6 +157,8 @@ class EditorLife : public ::testing::TestWithParam<Scenario>
 
 TEST_P(EditorLife, TheProgramEnds)
 {
+    if (QLatin1String(GetParam().platform) == QLatin1String("xcb") && !realDisplay().missingTools().isEmpty())
+        LMF_SKIP_FOR_MISSING_TOOL(realDisplay().missingTools().toStdString() + " not installed");
     QString output;
     EXPECT_TRUE(runChild(GetParam(), &output));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "elementrecord.h"
+#include "qstringprinter.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -9,13 +10,6 @@
 #include <QJsonObject>
 #include <QString>
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace exporttest {
 

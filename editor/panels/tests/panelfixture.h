@@ -9,6 +9,7 @@
 #include "htmlstrings.h"
 #include "panelhost.h"
 #include "propertypanels.h"
+#include "qstringprinter.h"
 #include "scripteddialogservice.h"
 #include "textpanel.h"
 #include "undohistory.h"
@@ -25,15 +26,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace lmf::editor::testing {
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QUrl>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <functional>
 
@@ -127,7 +128,14 @@ TEST_F(PanelTest, ArrowsStepOnceWithinTheirLimits)
     const int before = host.state.actionCount;
     QTest::mousePress(arrow, Qt::LeftButton);
     EXPECT_TRUE(arrow->isDown());
-    QTest::qWait(600);
+    // A repeat would come from the button's own timer: a timer set after it
+    // for its delay and a step more fires after it would have.
+    QTimer pastRepeat;
+    pastRepeat.setSingleShot(true);
+    pastRepeat.setTimerType(Qt::PreciseTimer);
+    QSignalSpy passed(&pastRepeat, &QTimer::timeout);
+    pastRepeat.start(arrow->autoRepeatDelay() + arrow->autoRepeatInterval());
+    ASSERT_TRUE(passed.wait());
     QTest::mouseRelease(arrow, Qt::LeftButton);
     EXPECT_FALSE(arrow->isDown());
     EXPECT_EQ(host.state.actionCount - before, 1);

@@ -7,6 +7,7 @@
 #include "projectfiles.h"
 #include "projecthost.h"
 #include "projecttext.h"
+#include "qstringprinter.h"
 #include "scripteddialogservice.h"
 #include "templatemodel.h"
 #include "webbrowser.h"
@@ -20,19 +21,7 @@
 
 #include <initializer_list>
 #include <memory>
-#include <ostream>
 #include <utility>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-// For the notes after a failed expectation.
-inline std::ostream &operator<<(std::ostream &os, const QString &s)
-{
-    return os << s.toStdString();
-}
 
 namespace lmf::editor::testing {
 

@@ -1,14 +1,8 @@
 #include "projectrecords.h"
 #include "projecttext.h"
+#include "qstringprinter.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace lmf::editor;
 

@@ -3,15 +3,16 @@
 // packaged script, and cannot make a script's result run as the
 // application's own page. The application's own pages keep all of it.
 #include "hostapplication.h"
+#include "hostpage.h"
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
+#include "pagewaits.h"
 #include "scriptsupport.h"
 #include "scripteddialogservice.h"
 #include "windowexternals.h"
 
 #include "archivetestutil.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,29 +34,8 @@ namespace {
 
 const bool schemeDeclared = (KzapSchemeHandler::registerScheme(), true);
 
-QVariant evaluate(HostWindow *w, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    w->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 10000)
-        QTest::qWait(10);
-    return result;
-}
-
-bool waitFor(const std::function<bool()> &condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QTest::qWait(20);
-    return condition();
-}
+using lmf::test::evaluate;
+using lmf::test::waitFor;
 
 // A web server somewhere else: every GET gets the same page.
 class ForeignServer : public QObject
@@ -180,7 +160,7 @@ TEST(ForeignPages, GetNothingFromEitherContentChannel)
         const QString foreignWrite = dir.filePath("foreign.txt");
         evaluate(w, probeScript(base, foreignWrite));
         ASSERT_TRUE(waitFor([&] { return evaluate(w, "probe.entry && probe.call").toBool(); }));
-        waitFor([&] { return evaluate(w, "probe.framed").toBool(); }, 5000);
+        (void)waitFor([&] { return evaluate(w, "probe.framed").toBool(); }, 5000);
         EXPECT_EQ(evaluate(w, "probe.entry").toString(), "failed");
         EXPECT_EQ(evaluate(w, "probe.call").toString(), "failed");
 
@@ -189,9 +169,10 @@ TEST(ForeignPages, GetNothingFromEitherContentChannel)
         QSignalSpy loaded(w->page(), &QWebEnginePage::loadFinished);
         evaluate(w, navigationScript(base, navigatedWrite));
         ASSERT_TRUE(loaded.wait(10000));
-        // Whatever the frame and the navigation would have run has had the
-        // time the own page's write took.
-        QTest::qWait(500);
+        // The bridge writes within the calling script's run: the navigated
+        // page's scripts ran before it finished loading, and the foreign
+        // page's frame went with that page.
+        ASSERT_TRUE(lmf::test::settle());
         EXPECT_FALSE(QFileInfo::exists(foreignWrite));
         EXPECT_FALSE(QFileInfo::exists(navigatedWrite));
         EXPECT_EQ(evaluate(w, "typeof external.KZA").toString(), "undefined");

@@ -4,12 +4,12 @@
 #include "hostpage.h"
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
+#include "pagewaits.h"
 #include "scripteddialogservice.h"
 
 #include "archivetestutil.h"
 #include "demoappfiles.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -101,10 +101,7 @@ TEST(HostApplication, StartsThePackagedPageAndRegistersItsClassesForItsLifetime)
 
         HostWindow *w = host.createMainWindow();
         ASSERT_NE(w, nullptr);
-        QElapsedTimer timer;
-        timer.start();
-        while (!(w->isVisible() && w->windowTitle() == QLatin1String("Packaged")) && timer.elapsed() < 10000)
-            QTest::qWait(20);
+        (void)lmf::test::waitFor([&] { return w->isVisible() && w->windowTitle() == QLatin1String("Packaged"); });
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->windowTitle().toStdString(), "Packaged");
     }
@@ -139,45 +136,24 @@ TEST(HostApplication, ServesTheDemoOverTheLoopbackServer)
 
     HostWindow *w = host.createMainWindow();
     ASSERT_NE(w, nullptr);
-    auto evaluate = [&](const QString &script) {
-        QVariant result;
-        bool done = false;
-        w->page()->runJavaScript(script, [&](const QVariant &value) {
-            result = value;
-            done = true;
-        });
-        QElapsedTimer timer;
-        timer.start();
-        while (!done && timer.elapsed() < 10000)
-            QTest::qWait(20);
-        return result;
-    };
-    QElapsedTimer timer;
-    timer.start();
-    while (w->windowTitle() != QLatin1String("Corvalin Demo") && timer.elapsed() < 15000)
-        QTest::qWait(20);
+    auto evaluate = [&](const QString &script) { return lmf::test::evaluate(w, script); };
+    (void)lmf::test::waitFor([&] { return w->windowTitle() == QLatin1String("Corvalin Demo"); }, 15000);
     ASSERT_EQ(w->windowTitle().toStdString(), "Corvalin Demo");
     EXPECT_EQ(w->page()->url().toString().toStdString(), host.startUrl().toString().toStdString());
     // The page's own script ran (scripts/demo.js came from the server); the
     // title may arrive before the document has finished loading.
     const QString greeting = QStringLiteral("(document.getElementById('greeting') || {}).innerHTML || ''");
-    timer.restart();
-    while (evaluate(greeting).toString().isEmpty() && timer.elapsed() < 10000)
-        QTest::qWait(50);
+    (void)lmf::test::waitFor([&] { return !evaluate(greeting).toString().isEmpty(); });
     EXPECT_FALSE(evaluate(greeting).toString().isEmpty());
 
-    timer.restart();
-    while (!evaluate(QStringLiteral("document.images[0].complete && document.images[0].naturalWidth > 0")).toBool()
-           && timer.elapsed() < 10000)
-        QTest::qWait(50);
+    (void)lmf::test::waitFor(
+        [&] { return evaluate(QStringLiteral("document.images[0].complete && document.images[0].naturalWidth > 0")).toBool(); });
     EXPECT_TRUE(evaluate(QStringLiteral("document.images[0].naturalWidth")).toInt() > 0);
 
     evaluate(QStringLiteral("window.scriptResult = null;"
                             "fetch('/script/scripts/demo.js?Reverse&abc').then(r => r.text())"
                             ".then(t => { window.scriptResult = t; }, e => { window.scriptResult = 'failed: ' + e; });"));
-    timer.restart();
-    while (evaluate(QStringLiteral("window.scriptResult")).isNull() && timer.elapsed() < 10000)
-        QTest::qWait(50);
+    (void)lmf::test::waitFor([&] { return !evaluate(QStringLiteral("window.scriptResult")).isNull(); });
     EXPECT_EQ(evaluate(QStringLiteral("window.scriptResult")).toString().toStdString(), "cba");
 }
 

@@ -6,6 +6,7 @@
 #include "hostview.h"
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
+#include "pagewaits.h"
 #include "scripteddialogservice.h"
 #include "sitewindowdialogs.h"
 #include "windowexternals.h"
@@ -19,7 +20,6 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -48,29 +48,8 @@ const bool schemeDeclared = (KzapSchemeHandler::registerScheme(), true);
 
 const char kBridgeMark[] = "\\u0001lmf-external\\u0001";
 
-QVariant evaluate(HostWindow *w, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    w->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 10000)
-        QTest::qWait(10);
-    return result;
-}
-
-bool waitFor(const std::function<bool()> &condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QTest::qWait(20);
-    return condition();
-}
+using lmf::test::evaluate;
+using lmf::test::waitFor;
 
 // Answers every request with kSize bytes, in pieces, then closes.
 class BodyServer : public QObject
@@ -271,7 +250,9 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
         // Nor does a foreign page reach the window.
         const QSize before = w->size();
         evaluate(w, "window.resizeTo(100, 100)");
-        QTest::qWait(100);
+        // A window call is answered within the script's run; what it asks
+        // of the window is done then or posted.
+        ASSERT_TRUE(lmf::test::settle());
         EXPECT_EQ(w->size(), before);
 
         QSignalSpy exited(w, &HostWindow::exited);

@@ -2,8 +2,10 @@
 // script call over either channel and a loaded script's call from the page,
 // and scripts that spin never hold up the page's files.
 #include "hostapplication.h"
+#include "hostpage.h"
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
+#include "pagewaits.h"
 #include "scriptdeadline.h"
 #include "scripteddialogservice.h"
 #include "scriptsupport.h"
@@ -11,7 +13,6 @@
 
 #include "archivetestutil.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QWebEngineProfile>
 
@@ -27,28 +28,15 @@ namespace {
 
 const bool schemeDeclared = (KzapSchemeHandler::registerScheme(), true);
 
+// Spinning scripts hold the page's process and the machine: allow them time.
 QVariant evaluate(HostWindow *w, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    w->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 20000)
-        QTest::qWait(10);
-    return result;
+    return lmf::test::evaluate(w, script, 20000);
 }
 
 bool waitFor(const std::function<bool()> &condition, int ms = 20000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QTest::qWait(20);
-    return condition();
+    return lmf::test::waitFor(condition, ms);
 }
 
 // A short limit for the test's length; the rule is the same at any length.

@@ -6,13 +6,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
+#include "launchers.h"
 #include "toolcheck.h"
+#include "waits.h"
 
 #include <gtest/gtest.h>
 
@@ -20,56 +19,30 @@ using namespace lmf::hostsystem;
 
 namespace {
 
-const char *kPython = "/usr/bin/python3";
-
 class LoginManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(kPython) || QProcess::execute(kPython, {"-c", "import dbusmock"}) != 0)
-            LMF_SKIP_FOR_MISSING_TOOL("python3-dbusmock is not there");
+        if (const QString missing = lmf::test::PrivateSessionBus::missingTools(true); !missing.isEmpty())
+            LMF_SKIP_FOR_MISSING_TOOL(missing.toStdString() + " not installed");
         ASSERT_TRUE(m_dir.isValid());
-        m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(m_bus.waitForStarted(10000));
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_address.contains('\n') && timer.elapsed() < 10000) {
-            m_bus.waitForReadyRead(100);
-            m_address += m_bus.readAllStandardOutput();
-        }
-        m_address = m_address.trimmed();
-        ASSERT_FALSE(m_address.isEmpty());
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", QString::fromUtf8(m_address));
-        env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(m_address));
-        m_mock.setProcessEnvironment(env);
-        m_mock.start(kPython, {"-m", "dbusmock", "--template", "logind", "-l", log()});
-        ASSERT_TRUE(m_mock.waitForStarted(10000));
+        ASSERT_TRUE(m_bus.start()) << m_bus.error().toStdString();
+        ASSERT_TRUE(m_bus.startMock({"--template", "logind", "-l", log()})) << m_bus.error().toStdString();
 
         m_connection = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QString::fromUtf8(m_address), QStringLiteral("lmf-login-test")));
+            QDBusConnection::connectToBus(QString::fromUtf8(m_bus.address()), QStringLiteral("lmf-login-test")));
         ASSERT_TRUE(m_connection->isConnected());
         // Ready once the mock owns its name.
-        timer.restart();
-        while (!m_connection->interface()->isServiceRegistered(QStringLiteral("org.freedesktop.login1")).value()
-               && timer.elapsed() < 15000)
-            QTest::qWait(50);
-        ASSERT_TRUE(m_connection->interface()->isServiceRegistered(QStringLiteral("org.freedesktop.login1")).value());
+        ASSERT_TRUE(lmf::test::waitFor(
+            [&] { return m_connection->interface()->isServiceRegistered(QStringLiteral("org.freedesktop.login1")).value(); },
+            15000));
     }
     void TearDown() override
     {
         m_connection.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("lmf-login-test"));
-        for (QProcess *p : {&m_mock, &m_bus}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(5000))
-                    p->kill();
-                p->waitForFinished(5000);
-            }
-        }
+        m_bus.stop();
     }
     QString log() const { return m_dir.path() + "/calls.log"; }
     // The methods the mock saw, in order, with their arguments.
@@ -89,9 +62,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QProcess m_bus;
-    QProcess m_mock;
-    QByteArray m_address;
+    lmf::test::PrivateSessionBus m_bus;
     std::unique_ptr<QDBusConnection> m_connection;
 };
 

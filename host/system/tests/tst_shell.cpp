@@ -1,10 +1,10 @@
 #include "qstringprinter.h"
 #include "shell.h"
+#include "waits.h"
 
 #include "settingsregistry.h"
 
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,10 +61,7 @@ TEST(ShellExecute, ProgramsStartInTheirFolder)
 
     ASSERT_TRUE(shellExecute(program));
     const QString marker = dir.path() + QStringLiteral("/started.txt");
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(marker) && waited.elapsed() < 10000)
-        QTest::qWait(20);
+    (void)lmf::test::waitFor([&] { return QFile::exists(marker); });
     QFile started(marker);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(started.readAll().trimmed(), dir.path().toUtf8());

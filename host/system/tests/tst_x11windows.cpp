@@ -2,18 +2,16 @@
 // and stopped here. The other program is a second X11 connection that makes
 // a window the way an application does.
 
+#include "launchers.h"
 #include "qstringprinter.h"
 #include "toolcheck.h"
+#include "waits.h"
 #include "x11windows.h"
 
 #include "externals.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -27,17 +25,7 @@ using namespace lmf::hostsystem;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (condition())
-            return true;
-        QThread::msleep(20);
-    }
-    return condition();
-}
+using lmf::test::waitFor;
 
 // The "other program": one top-level window with a name, a class and the
 // close protocol.
@@ -162,56 +150,24 @@ class X11WindowsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+        s_desktop = new lmf::test::PrivateDisplay({.windowManager = true});
+        if (!s_desktop->missingTools().isEmpty() || !s_desktop->start())
             return;
-        s_home = new QTemporaryDir;
-        s_xvfb = new QProcess;
-        s_xvfb->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!s_xvfb->waitForStarted(10000))
-            return;
-        QByteArray number;
-        QElapsedTimer timer;
-        timer.start();
-        while (!number.contains('\n') && timer.elapsed() < 15000) {
-            s_xvfb->waitForReadyRead(100);
-            number += s_xvfb->readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            return;
-        s_display = ":" + number.trimmed();
+        s_display = s_desktop->display();
         // The script members use the program's own connection, made from
         // DISPLAY on first use.
         qputenv("DISPLAY", s_display);
-        s_openbox = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromLatin1(s_display));
-        env.insert("HOME", s_home->path());
-        env.insert("XDG_CONFIG_HOME", s_home->path() + "/.config");
-        env.insert("XDG_CACHE_HOME", s_home->path() + "/.cache");
-        env.insert("XDG_DATA_HOME", s_home->path() + "/.local/share");
-        s_openbox->setProcessEnvironment(env);
-        s_openbox->start("openbox", {"--sm-disable"});
-        s_openbox->waitForStarted(10000);
     }
     static void TearDownTestSuite()
     {
-        for (QProcess *p : {s_openbox, s_xvfb}) {
-            if (p) {
-                p->terminate();
-                if (!p->waitForFinished(5000))
-                    p->kill();
-                p->waitForFinished(5000);
-                delete p;
-            }
-        }
-        s_openbox = s_xvfb = nullptr;
-        delete s_home;
-        s_home = nullptr;
+        delete s_desktop;
+        s_desktop = nullptr;
     }
     void SetUp() override
     {
-        if (s_display.isEmpty())
-            LMF_SKIP_FOR_MISSING_TOOL("Xvfb or openbox is not there");
+        if (const QString missing = s_desktop->missingTools(); !missing.isEmpty())
+            LMF_SKIP_FOR_MISSING_TOOL(missing.toStdString() + " not installed");
+        ASSERT_FALSE(s_display.isEmpty()) << s_desktop->error().toStdString();
         m_windows = std::make_unique<X11Windows>(s_display);
         ASSERT_TRUE(m_windows->connected());
         // The window manager is ready once it names itself on the root.
@@ -248,16 +204,12 @@ protected:
     }
 
     static QByteArray s_display;
-    static QProcess *s_xvfb;
-    static QProcess *s_openbox;
-    static QTemporaryDir *s_home;
+    static lmf::test::PrivateDisplay *s_desktop;
     std::unique_ptr<X11Windows> m_windows;
 };
 
 QByteArray X11WindowsTest::s_display;
-QProcess *X11WindowsTest::s_xvfb = nullptr;
-QProcess *X11WindowsTest::s_openbox = nullptr;
-QTemporaryDir *X11WindowsTest::s_home = nullptr;
+lmf::test::PrivateDisplay *X11WindowsTest::s_desktop = nullptr;
 
 TEST_F(X11WindowsTest, AnotherProgramsWindow)
 {

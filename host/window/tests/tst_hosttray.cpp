@@ -6,19 +6,17 @@
 #include "engineenvironment.h"
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
+#include "launchers.h"
+#include "waits.h"
 
 #include "archivetestutil.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPainter>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineProfile>
 
@@ -43,89 +41,10 @@ bool waitFor(const std::function<bool()> &condition)
     return QTest::qWaitFor(condition, 15000);
 }
 
-void stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
-// A private X display with a tray host on it, for this process only.
-class TrayDesktop
-{
-public:
-    ~TrayDesktop()
-    {
-        stopProcess(m_trayer);
-        stopProcess(m_xvfb);
-    }
-
-    // Empty when the display and the tray host are running; otherwise what
-    // is missing.
-    QString start()
-    {
-        for (const char *program : {"Xvfb", "trayer"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-                return QStringLiteral("%1 is not installed").arg(QLatin1String(program));
-        }
-        if (!m_home.isValid())
-            return QStringLiteral("no temporary folder");
-        m_xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!m_xvfb.waitForStarted(10000))
-            return QStringLiteral("Xvfb did not start");
-        QByteArray number;
-        QElapsedTimer timer;
-        timer.start();
-        while (!number.contains('\n') && timer.elapsed() < 15000 && m_xvfb.state() == QProcess::Running) {
-            m_xvfb.waitForReadyRead(100);
-            number += m_xvfb.readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            return QStringLiteral("Xvfb gave no display number");
-        m_display = ":" + number.trimmed();
-
-        // Everything started from here sees the private display, a home of
-        // its own and a session bus address that leads nowhere.
-        const QString home = m_home.path();
-        const QByteArray noBus = "unix:path=" + QFile::encodeName(home) + "/no-session-bus";
-        const QList<std::pair<const char *, QByteArray>> environment = {
-            {"DISPLAY", m_display},
-            {"HOME", QFile::encodeName(home)},
-            {"XDG_CONFIG_HOME", QFile::encodeName(home + "/.config")},
-            {"XDG_CACHE_HOME", QFile::encodeName(home + "/.cache")},
-            {"XDG_DATA_HOME", QFile::encodeName(home + "/.local/share")},
-            {"XDG_RUNTIME_DIR", QFile::encodeName(home)},
-            {"DBUS_SESSION_BUS_ADDRESS", noBus},
-            {"QT_QPA_PLATFORM", "xcb"},
-        };
-        for (const auto &[name, value] : environment)
-            qputenv(name, value);
-        qunsetenv("QT_QPA_PLATFORMTHEME");
-        qunsetenv("WAYLAND_DISPLAY");
-
-        m_trayer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_trayer.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request",
-                                                  "--height", "24", "--transparent", "false"});
-        if (!m_trayer.waitForStarted(10000))
-            return QStringLiteral("trayer did not start");
-        return {};
-    }
-
-    bool trayerRunning() const { return m_trayer.state() == QProcess::Running; }
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_xvfb;
-    QProcess m_trayer;
-    QByteArray m_display;
-};
-
-TrayDesktop *g_desktop = nullptr;
+lmf::test::PrivateDisplay *g_desktop = nullptr;
+// What keeps the tests from running: a missing program, or a start that failed.
 QString g_missing;
+QString g_failure;
 
 const QUrl kStart("kzap://application.svr/resource/");
 
@@ -143,7 +62,7 @@ class HostTrayTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!g_missing.isEmpty())
+        if (!g_missing.isEmpty() || !g_failure.isEmpty())
             return;
         s_resources = new MemoryResources(
             buildArchive({{"start.htm", "<html><head><title>Tray</title></head><body>tray</body></html>"}}, 0));
@@ -169,8 +88,9 @@ protected:
     void SetUp() override
     {
         if (!g_missing.isEmpty())
-            LMF_SKIP_FOR_MISSING_TOOL(qPrintable(g_missing));
-        ASSERT_TRUE(g_desktop->trayerRunning());
+            LMF_SKIP_FOR_MISSING_TOOL(qPrintable(g_missing + QStringLiteral(" not installed")));
+        ASSERT_TRUE(g_failure.isEmpty()) << qPrintable(g_failure);
+        ASSERT_TRUE(g_desktop->isRunning());
         // trayer announces its tray a moment after it starts.
         ASSERT_TRUE(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
     }
@@ -253,7 +173,7 @@ TEST_F(HostTrayTest, CloseHidesIntoTheTrayWhoseMenuOpensAndEnds)
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
     w->close();
     ASSERT_TRUE(waitFor([w] { return !w->isVisible(); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(lmf::test::settle());
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(exited.count(), 0);
     EXPECT_EQ(lastClosed.count(), 0) << "the application would have quit";
@@ -282,7 +202,8 @@ TEST_F(HostTrayTest, AskedToHideTheWindowWaitsInTheTrayAndWithoutItCloseEnds)
     ASSERT_TRUE(w->enableTray(trayPicture(), QStringLiteral("Hidden at start"), true));
     QSignalSpy shown(w, &HostWindow::shownChanged);
     ASSERT_TRUE(waitFor([&] { return w->isShown(); }));
-    QTest::qWait(200);
+    // The page has completed and its show has been handled; what that posted runs.
+    ASSERT_TRUE(lmf::test::settle());
     EXPECT_FALSE(w->isVisible()) << "the tray keeps it hidden when the page completes";
 
     QWidget *icon = nullptr;
@@ -311,10 +232,15 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-    TrayDesktop desktop;
+    // A private X display with a tray host on it, for this process only.
+    lmf::test::PrivateDisplay desktop({.trayHost = true});
     g_desktop = &desktop;
-    g_missing = desktop.start();
-    if (!g_missing.isEmpty())
+    g_missing = desktop.missingTools();
+    if (g_missing.isEmpty() && !desktop.start())
+        g_failure = desktop.error();
+    if (g_missing.isEmpty() && g_failure.isEmpty())
+        desktop.useInThisProcess();
+    else
         qputenv("QT_QPA_PLATFORM", "offscreen");
     lmf::browser::prepareEngineEnvironment();
     KzapSchemeHandler::registerScheme();

@@ -5,6 +5,7 @@
 #include "hostview.h"
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
+#include "pagewaits.h"
 
 #include "archivetestutil.h"
 
@@ -80,31 +81,8 @@ struct Gate
     }
 };
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-// The answer may come after the wait gave up (a page whose process died):
-// it then lands in state the callback shares, never on a gone stack.
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    auto answer = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    page->runJavaScript(script, [answer](const QVariant &value) {
-        answer->second = value;
-        answer->first = true;
-    });
-    waitFor([&] { return answer->first; });
-    return answer->second;
-}
+using lmf::test::evaluate;
+using lmf::test::waitFor;
 
 class HostWindowTest : public ::testing::Test
 {
@@ -192,14 +170,23 @@ TEST_F(HostWindowTest, ShowsWhenTheFirstDocumentCompletes)
 
 TEST_F(HostWindowTest, APageThatNeverCompletesIsShownByTheTimer)
 {
+    QElapsedTimer sinceCreated;
+    sinceCreated.start();
     HostWindow *w = makeWindow(QUrl("kzap://application.svr/resource/slow.htm"));
     QSignalSpy loaded(w->page(), &QWebEnginePage::loadFinished);
     QSignalSpy shown(w, &HostWindow::shownChanged);
-    QTest::qWait(500);
-    EXPECT_FALSE(w->isVisible());
+    qint64 shownAfterMs = -1;
+    QObject::connect(w, &HostWindow::shownChanged, w, [&] {
+        if (shownAfterMs < 0)
+            shownAfterMs = sinceCreated.elapsed();
+    });
     ASSERT_TRUE(waitFor([&] { return shown.count() > 0; }, HostWindow::kShowDelayMs + 5000));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(loaded.count(), 0); // still loading: the timer showed it
+    // Nothing before the timer did: not the load's start, its first answer
+    // nor the part of the page that came (a coarse timer may fire up to 5%
+    // early, never more).
+    EXPECT_GE(shownAfterMs, HostWindow::kShowDelayMs * 9 / 10);
 }
 
 TEST_F(HostWindowTest, FullScreenRequestedBeforeShowingAppliesWhenShown)
@@ -295,8 +282,13 @@ TEST_F(HostWindowTest, F1AndAboutOpenTheirDocumentsWithTheDesktopsHandler)
         target->setFocus();
         QTest::keyClick(target, Qt::Key_F1);
         if (c.expected.isEmpty()) {
-            QTest::qWait(200);
-            EXPECT_TRUE(desktop.opened.isEmpty());
+            // A second F1 with a document goes the same way after it: once
+            // that one has opened, the first would have opened before it.
+            ASSERT_TRUE(HostSettings::setHelpDocument(cases[0].document));
+            QTest::keyClick(target, Qt::Key_F1);
+            ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+            EXPECT_EQ(desktop.opened, QList<QUrl>{cases[0].expected}) << "F1 without a document opened something";
+            ASSERT_TRUE(HostSettings::setHelpDocument(c.document));
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
@@ -357,7 +349,10 @@ TEST_F(HostWindowTest, PageScriptMovesResizesAndClosesTheHostWindow)
     evaluate(w->page(), QStringLiteral("window.resizeBy(-100, 20)"));
     ASSERT_TRUE(waitFor([w] { return w->frameGeometry().size() == QSize(400, 420); }));
     evaluate(w->page(), QStringLiteral("window.resizeTo(0, 300)")); // ignored
-    QTest::qWait(100);
+    // A move asked after it takes the same way: once it is done, the resize
+    // would have been.
+    evaluate(w->page(), QStringLiteral("window.moveTo(12, 22)"));
+    ASSERT_TRUE(waitFor([w] { return w->frameGeometry().topLeft() == QPoint(12, 22); }));
     EXPECT_EQ(w->frameGeometry().size(), QSize(400, 420));
 
     QSignalSpy exited(w, &HostWindow::exited);
@@ -434,7 +429,9 @@ TEST_F(HostWindowTest, AForeignPageGetsNoRedirections)
     evaluate(w->page(), QStringLiteral("prompt('%1' + JSON.stringify(['moveTo', 1, 2])); "
                                        "prompt('%1' + JSON.stringify(['close'])); window.moveTo(3, 4); 0")
                             .arg(HostPage::windowCallMarker()));
-    QTest::qWait(200);
+    // The prompts were answered before the script ended; what they would
+    // have asked of the window was done then or posted.
+    ASSERT_TRUE(lmf::test::settle());
     EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(30, 40));
     EXPECT_EQ(exited.count(), 0);
     // Back in own content the redirections return.

@@ -1,15 +1,9 @@
 #include "dispatch.h"
+#include "variantprinter.h"
 
 #include <gtest/gtest.h>
 
 using namespace lmf::automation;
-
-namespace lmf::automation {
-inline void PrintTo(const Variant &v, std::ostream *os)
-{
-    *os << varTypeName(v.type()).toStdString() << " " << v.debugText().toStdString();
-}
-} // namespace lmf::automation
 
 namespace {
 

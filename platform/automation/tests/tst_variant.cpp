@@ -1,16 +1,10 @@
 #include "dispatch.h"
 #include "variant.h"
+#include "variantprinter.h"
 
 #include <gtest/gtest.h>
 
 using namespace lmf::automation;
-
-namespace lmf::automation {
-inline void PrintTo(const Variant &v, std::ostream *os)
-{
-    *os << varTypeName(v.type()).toStdString() << " " << v.debugText().toStdString();
-}
-} // namespace lmf::automation
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "statustextqueue.h"
+#include "waits.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -44,7 +45,8 @@ TEST(StatusTextQueue, TextsQueuedByTheHandlerFollowItsReturn)
     });
     queue.enqueue(QStringLiteral("first"));
     queue.enqueue(QStringLiteral("second"));
-    QTest::qWait(10);
+    ASSERT_TRUE(lmf::test::waitFor([&] { return seen.size() >= 3; }));
+    ASSERT_TRUE(lmf::test::settle()); // and nothing more
     EXPECT_EQ(seen, (QStringList{"first", "second", "from handler"}));
     EXPECT_EQ(deepest, 1);
 }

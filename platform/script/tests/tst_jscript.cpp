@@ -1,5 +1,6 @@
 #include "classregistry.h"
 #include "scriptengine.h"
+#include "variantprinter.h"
 
 #include <QCoreApplication>
 
@@ -11,13 +12,6 @@
 
 using namespace lmf::automation;
 using namespace lmf::script;
-
-namespace lmf::automation {
-void PrintTo(const Variant &v, std::ostream *os)
-{
-    *os << varTypeName(v.type()).toStdString() << " " << v.debugText().toStdString();
-}
-} // namespace lmf::automation
 
 namespace {
 

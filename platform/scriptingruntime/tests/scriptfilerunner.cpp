@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,37 +53,10 @@ QString argText(std::span<const av::Variant> args, size_t i)
 
 } // namespace
 
-std::vector<ScriptFile> scriptFiles(const QString &folder)
-{
-    std::vector<ScriptFile> files;
-    QDir dir(folder);
-    for (const QString &f : dir.entryList({QStringLiteral("*.vbs")}, QDir::Files, QDir::Name)) {
-        std::string name = QFileInfo(f).completeBaseName().toStdString();
-        for (char &c : name)
-            if (!isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        files.push_back({dir.filePath(f), name});
-    }
-    return files;
-}
-
 void runScriptFile(const ScriptFile &scriptFile, const std::function<void(const NamedItemAdder &, QStringList &, const QString &)> &setUp)
 {
-    QFile file(scriptFile.path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << scriptFile.path.toStdString();
-    const QString source = QString::fromUtf8(file.readAll());
-
-    QStringList expected;
-    int expectedError = 0;
-    static const QRegularExpression expectRe(QStringLiteral("' expect: ?(.*)$"));
-    static const QRegularExpression errorRe(QStringLiteral("' expect error: (-?\\d+)"));
-    for (const QString &line : source.split(QLatin1Char('\n'))) {
-        const QString l = QString(line).remove(QLatin1Char('\r'));
-        if (const auto m = errorRe.match(l); m.hasMatch())
-            expectedError = m.captured(1).toInt();
-        else if (const auto m2 = expectRe.match(l); m2.hasMatch())
-            expected << m2.captured(1);
-    }
+    const std::optional<lmf::test::ExpectScript> script = lmf::test::readExpectScript(scriptFile.path);
+    ASSERT_TRUE(script) << scriptFile.path.toStdString();
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -184,20 +156,16 @@ void runScriptFile(const ScriptFile &scriptFile, const std::function<void(const 
     engine.addNamedItem(QStringLiteral("Test"), test);
     if (setUp)
         setUp([&engine](const QString &name, av::DispatchPtr object) { engine.addNamedItem(name, std::move(object)); }, lines, tempPath);
-    const auto result = engine.run(source);
-    if (expectedError) {
-        ASSERT_FALSE(result.ok()) << "expected error " << expectedError;
-        EXPECT_EQ(vbscript::fromAutomationNumber(result.error().number), expectedError)
-            << result.error().description.toStdString();
-    } else {
-        ASSERT_TRUE(result.ok()) << result.error().description.toStdString() << " line " << result.error().line;
+    const auto result = engine.run(script->source);
+    lmf::test::ScriptOutcome outcome;
+    outcome.ok = result.ok();
+    if (!result.ok()) {
+        outcome.error = vbscript::fromAutomationNumber(result.error().number);
+        outcome.line = result.error().line;
+        outcome.description = result.error().description;
     }
-    const qsizetype n = std::max(expected.size(), lines.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const QString want = i < expected.size() ? expected[i] : QStringLiteral("<nothing>");
-        const QString got = i < lines.size() ? lines[i] : QStringLiteral("<nothing>");
-        EXPECT_EQ(got.toStdString(), want.toStdString()) << "output line " << i + 1;
-    }
+    outcome.output = lines;
+    lmf::test::checkScriptOutcome(*script, outcome);
 }
 
 } // namespace lmf::scriptingruntime::test

@@ -20,23 +20,17 @@
 // through `output`.
 
 #include "dispatch.h"
+#include "scriptexpect.h"
 
 #include <QStringList>
 
 #include <functional>
-#include <string>
-#include <vector>
 
 namespace lmf::scriptingruntime::test {
 
-struct ScriptFile
-{
-    QString path;
-    std::string name; // usable as a test name
-};
-
+using lmf::test::ScriptFile;
 // The *.vbs files of a folder, in name order.
-std::vector<ScriptFile> scriptFiles(const QString &folder);
+using lmf::test::scriptFiles;
 
 // Runs one script; gtest failures are reported for every difference.
 // `setUp` may add named items; it is called with the engine's addNamedItem,

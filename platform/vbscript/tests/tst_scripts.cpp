@@ -5,10 +5,7 @@
 #include "testobjects.h"
 #include "vbscriptengine.h"
 #include "automationbridge.h"
-
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
+#include "scriptexpect.h"
 
 #include <gtest/gtest.h>
 
@@ -85,59 +82,25 @@ std::shared_ptr<NativeTestObject> makeNative(VBScriptEngine &engine, QString &na
     return native;
 }
 
-struct ScriptCase
+std::vector<lmf::test::ScriptFile> scriptCases()
 {
-    QString path;
-    std::string name;
-};
-
-std::vector<ScriptCase> scriptCases()
-{
-    std::vector<ScriptCase> cases;
+    std::vector<lmf::test::ScriptFile> cases;
     for (const char *folder : {"scripts", "limits"}) {
-        QDir dir(QStringLiteral(LMF_TEST_DATA_DIR "/") + QLatin1String(folder));
-        for (const QString &file : dir.entryList({QStringLiteral("*.vbs")}, QDir::Files, QDir::Name)) {
-            std::string name = std::string(folder) + "_" + QFileInfo(file).completeBaseName().toStdString();
-            for (char &c : name)
-                if (!isalnum(static_cast<unsigned char>(c)))
-                    c = '_';
-            cases.push_back({dir.filePath(file), name});
-        }
+        const auto files = lmf::test::scriptFiles(QStringLiteral(LMF_TEST_DATA_DIR "/") + QLatin1String(folder),
+                                                  std::string(folder) + "_");
+        cases.insert(cases.end(), files.begin(), files.end());
     }
     return cases;
 }
 
-void PrintTo(const ScriptCase &c, std::ostream *os)
-{
-    *os << c.path.toStdString();
-}
-
-class ScriptFile : public testing::TestWithParam<ScriptCase>
+class ScriptFile : public testing::TestWithParam<lmf::test::ScriptFile>
 {
 };
 
 TEST_P(ScriptFile, ProducesExpectedOutput)
 {
-    QFile file(GetParam().path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString source = QString::fromUtf8(file.readAll());
-
-    QStringList expected;
-    int expectedError = 0;
-    int expectedLine = 0;
-    static const QRegularExpression expectRe(QStringLiteral("' expect: ?(.*)$"));
-    static const QRegularExpression errorRe(QStringLiteral("' expect error: (-?\\d+)(?: line (\\d+))?"));
-    for (const QString &line : source.split(QLatin1Char('\n'))) {
-        const QString l = QString(line).remove(QLatin1Char('\r'));
-        const auto m = errorRe.match(l);
-        const auto m2 = expectRe.match(l);
-        if (m.hasMatch()) {
-            expectedError = m.captured(1).toInt();
-            expectedLine = m.captured(2).toInt();
-        } else if (m2.hasMatch()) {
-            expected << m2.captured(1);
-        }
-    }
+    const std::optional<lmf::test::ExpectScript> script = lmf::test::readExpectScript(GetParam().path);
+    ASSERT_TRUE(script);
 
     QStringList lines;
     QString nativeName = QStringLiteral("native");
@@ -156,25 +119,19 @@ TEST_P(ScriptFile, ProducesExpectedOutput)
         return def.toUpper();
     };
     engine.setDialogHandler(dialogs);
-    const auto result = engine.run(source);
-    if (expectedError) {
-        ASSERT_FALSE(result.ok()) << "expected error " << expectedError;
-        EXPECT_EQ(fromAutomationNumber(result.error().number), expectedError) << result.error().description.toStdString();
-        if (expectedLine) {
-            EXPECT_EQ(result.error().line, expectedLine) << result.error().description.toStdString();
-        }
-    } else {
-        ASSERT_TRUE(result.ok()) << result.error().description.toStdString() << " line " << result.error().line;
+    const auto result = engine.run(script->source);
+    lmf::test::ScriptOutcome outcome;
+    outcome.ok = result.ok();
+    if (!result.ok()) {
+        outcome.error = fromAutomationNumber(result.error().number);
+        outcome.line = result.error().line;
+        outcome.description = result.error().description;
     }
-    const int n = int(std::max(expected.size(), lines.size()));
-    for (int i = 0; i < n; ++i) {
-        const QString want = i < expected.size() ? expected[i] : QStringLiteral("<nothing>");
-        const QString got = i < lines.size() ? lines[i] : QStringLiteral("<nothing>");
-        EXPECT_EQ(got.toStdString(), want.toStdString()) << "output line " << i + 1;
-    }
+    outcome.output = lines;
+    lmf::test::checkScriptOutcome(*script, outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, ScriptFile, testing::ValuesIn(scriptCases()),
-                         [](const testing::TestParamInfo<ScriptCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<lmf::test::ScriptFile> &info) { return info.param.name; });
 
 } // namespace
