@@ -122,6 +122,13 @@ public:
     // The page's process died too often and the window gave up on it.
     bool pageFailed() const { return m_pageFailed; }
     bool showTimerActive() const { return m_showTimer.isActive(); }
+    // Starts the show timer again with `ms`, when it is still running; lets
+    // a test hold the window back or let the timer fire now.
+    void restartShowTimer(int ms)
+    {
+        if (m_showTimer.isActive())
+            m_showTimer.start(ms);
+    }
     int statusGap() const { return m_statusGap; }
     QString statusText() const;
 

@@ -14,7 +14,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -170,23 +169,26 @@ TEST_F(HostWindowTest, ShowsWhenTheFirstDocumentCompletes)
 
 TEST_F(HostWindowTest, APageThatNeverCompletesIsShownByTheTimer)
 {
-    QElapsedTimer sinceCreated;
-    sinceCreated.start();
     HostWindow *w = makeWindow(QUrl("kzap://application.svr/resource/slow.htm"));
     QSignalSpy loaded(w->page(), &QWebEnginePage::loadFinished);
     QSignalSpy shown(w, &HostWindow::shownChanged);
-    qint64 shownAfterMs = -1;
-    QObject::connect(w, &HostWindow::shownChanged, w, [&] {
-        if (shownAfterMs < 0)
-            shownAfterMs = sinceCreated.elapsed();
-    });
-    ASSERT_TRUE(waitFor([&] { return shown.count() > 0; }, HostWindow::kShowDelayMs + 5000));
+    ASSERT_TRUE(w->showTimerActive());
+    w->restartShowTimer(24 * 3600 * 1000); // held back while the page comes
+    // Nothing before the timer shows it: not the load's start, its first
+    // answer nor the part of the page that came.
+    ASSERT_TRUE(waitFor([&] {
+        return lmf::test::evaluate(w->page(), QStringLiteral("document.body ? document.body.textContent : ''"))
+            .toString()
+            .startsWith(QStringLiteral("slow"));
+    }));
+    ASSERT_TRUE(lmf::test::settle());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(shown.count(), 0);
+
+    w->restartShowTimer(0);
+    ASSERT_TRUE(waitFor([&] { return shown.count() > 0; }));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(loaded.count(), 0); // still loading: the timer showed it
-    // Nothing before the timer did: not the load's start, its first answer
-    // nor the part of the page that came (a coarse timer may fire up to 5%
-    // early, never more).
-    EXPECT_GE(shownAfterMs, HostWindow::kShowDelayMs * 9 / 10);
 }
 
 TEST_F(HostWindowTest, FullScreenRequestedBeforeShowingAppliesWhenShown)
