@@ -1,4 +1,5 @@
 #include "jscriptengine.h"
+#include "jscriptsource.h"
 
 #include <algorithm>
 
@@ -132,6 +133,21 @@ public:
         return m_engine->toScriptValue(result.value());
     }
 
+    // A parameterised property written with its arguments (`d.Item(k) = v`).
+    Q_INVOKABLE void putWith(const QString &name, const QJSValue &args, const QJSValue &value)
+    {
+        const int count = args.property(QStringLiteral("length")).toInt();
+        std::vector<Variant> values;
+        values.reserve(size_t(std::max(count, 0)) + 1);
+        for (int i = 0; i < count; ++i)
+            values.push_back(m_engine->toVariant(args.property(quint32(i))));
+        values.push_back(m_engine->toVariant(value));
+        const InvokeFlags kind = values.back().isObject() ? PropertyPutRef | PropertyPut : PropertyPut;
+        auto result = m_object->invokeByName(name, kind, values);
+        if (!result)
+            m_engine->throwScriptError(result.error());
+    }
+
     Q_INVOKABLE void put(const QString &name, const QJSValue &value)
     {
         const Variant v = m_engine->toVariant(value);
@@ -195,6 +211,17 @@ public:
             return {};
         }
         return m_engine->toScriptValue(Variant(object.value()));
+    }
+
+    // Text for eval and the Function constructor, prepared as a script's.
+    Q_INVOKABLE QJSValue prepare(const QString &code)
+    {
+        auto prepared = prepareSource(code);
+        if (!prepared) {
+            m_engine->throwScriptError(prepared.error());
+            return {};
+        }
+        return prepared.value();
     }
 
 private:
@@ -453,8 +480,11 @@ Result<void> JScriptEngine::run(const QString &code, const QString &sourceName)
         return closedError();
     if (isInterrupted())
         return interruptedError();
+    const auto prepared = prepareSource(code);
+    if (!prepared)
+        return prepared.error();
     QStringList stack;
-    const QJSValue value = m_js->evaluate(code, sourceName, 1, &stack);
+    const QJSValue value = m_js->evaluate(prepared.value(), sourceName, 1, &stack);
     auto result = takeResult(value, &stack);
     if (!result)
         return result.error();
