@@ -1,4 +1,5 @@
 #include "classregistry.h"
+#include "jscriptengine.h"
 #include "scriptengine.h"
 
 #include <QCoreApplication>
@@ -479,6 +480,30 @@ TEST_F(JScriptTest, AssignmentToAParameterisedPropertyWritesIt)
                                                    "d.Item('k') = 1; d.Item('j') = 2;\nexternal.Fail();\n"));
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().line, 3);
+}
+
+// Growth the engine cannot survive (a string doubled past 2^31 characters,
+// objects pushed until the address space runs out) ends the script with
+// error 7 once it passes the engine's budget; the engine goes on working.
+TEST_F(JScriptTest, GrowthPastTheMemoryBudgetIsOutOfMemory)
+{
+    auto *js = dynamic_cast<JScriptEngine *>(engine.get());
+    ASSERT_TRUE(js);
+    js->setMemoryBudget(std::size_t(64) << 20);
+    const char *scripts[] = {
+        "var s = 'abcde'; for (var i = 0; i < 40; i++) s += s; result = s.length;",
+        "var a = []; for (var i = 0; i < 1e9; i++) a.push({ x: i, y: [i] }); result = a.length;",
+        "var s = 'x'; for (;;) s = s + s + 'y';",
+    };
+    for (const char *code : scripts) {
+        SCOPED_TRACE(code);
+        const auto r = engine->run(QString::fromUtf8(code));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().number, Error::vb(err::OutOfMemory).number);
+        EXPECT_EQ(r.error().description, QStringLiteral("Out of memory"));
+        ASSERT_TRUE(engine->run(QStringLiteral("s = null; a = null;")).ok());
+        EXPECT_EQ(eval(QStringLiteral("var result = 6 * 7;")), Variant(int32_t(42)));
+    }
 }
 
 TEST_F(JScriptTest, OnlyFunctionsTheScriptDeclaresAreCallableByName)
