@@ -1,4 +1,5 @@
 #include "jscriptengine.h"
+#include "jscriptsource.h"
 
 #include <algorithm>
 
@@ -12,8 +13,18 @@
 #include <QThread>
 
 #include <array>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <map>
+#include <new>
+#include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 static void initScriptResources()
 {
@@ -47,7 +58,140 @@ Error closedError()
     return e;
 }
 
+Error outOfMemoryError()
+{
+    return Error::vb(err::OutOfMemory);
+}
+
+// Resident and total size of the process in bytes (0 when unknown).
+struct ProcessSize
+{
+    std::size_t resident = 0, total = 0;
+};
+
+ProcessSize processSize()
+{
+    static const long pageBytes = sysconf(_SC_PAGESIZE);
+    char buffer[128];
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return {};
+    buffer[n] = 0;
+    unsigned long total = 0, resident = 0;
+    if (std::sscanf(buffer, "%lu %lu", &total, &resident) != 2)
+        return {};
+    return {std::size_t(resident) * std::size_t(pageBytes), std::size_t(total) * std::size_t(pageBytes)};
+}
+
+// The engine allocates without limit and ends the process when an
+// allocation fails (a string past 2^31 characters, objects past the
+// address-space limit), with no way in for the host. While a script runs,
+// this watch samples the process's size; when it has grown by more than the
+// engine's budget since the script started, or nears the address-space
+// limit, the script is stopped (error 7) at its next loop or call, well
+// before the allocation that would fail. Growth is the process's, so with
+// scripts on several threads each is measured against all.
+class MemoryWatch
+{
+public:
+    static MemoryWatch &instance()
+    {
+        static MemoryWatch watch;
+        return watch;
+    }
+
+    void watch(JScriptEngine *engine, std::size_t budget)
+    {
+        const ProcessSize now = processSize();
+        Limits limits;
+        limits.resident = budget > SIZE_MAX - now.resident ? SIZE_MAX : now.resident + budget;
+        rlimit rl{};
+        if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+            limits.total = std::size_t(rl.rlim_cur) - std::size_t(rl.rlim_cur) / 8;
+        std::lock_guard lock(m_mutex);
+        m_engines[engine] = limits;
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { loop(); });
+        m_wake.notify_one();
+    }
+
+    void unwatch(JScriptEngine *engine)
+    {
+        std::lock_guard lock(m_mutex);
+        m_engines.erase(engine);
+    }
+
+    ~MemoryWatch()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    struct Limits
+    {
+        std::size_t resident = SIZE_MAX, total = SIZE_MAX;
+    };
+
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            if (m_engines.empty()) {
+                m_wake.wait(lock);
+                continue;
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(2));
+            const ProcessSize now = processSize();
+            for (const auto &[engine, limits] : m_engines)
+                if (now.resident > limits.resident || now.total > limits.total)
+                    engine->stopForMemory();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<JScriptEngine *, Limits> m_engines;
+    std::thread m_thread;
+    bool m_stop = false;
+};
+
 } // namespace
+
+// Marks script execution on an engine: the outermost one is watched for
+// memory, and a stop for memory ends with it.
+class RunningScript
+{
+public:
+    explicit RunningScript(JScriptEngine &engine) : m_engine(engine)
+    {
+        if (m_engine.m_running++ == 0)
+            MemoryWatch::instance().watch(&m_engine, m_engine.m_memoryBudget);
+    }
+    ~RunningScript()
+    {
+        if (--m_engine.m_running == 0) {
+            MemoryWatch::instance().unwatch(&m_engine);
+            if (m_engine.m_outOfMemory.exchange(false))
+                m_engine.clearInterrupt();
+        }
+    }
+    bool outermost() const { return m_engine.m_running == 1; }
+    RunningScript(const RunningScript &) = delete;
+    RunningScript &operator=(const RunningScript &) = delete;
+
+private:
+    JScriptEngine &m_engine;
+};
 
 // A native dispatch object as JavaScript sees it: the target of one proxy
 // made by jscripthost.js. JavaScript owns it, so the garbage collector
@@ -132,6 +276,21 @@ public:
         return m_engine->toScriptValue(result.value());
     }
 
+    // A parameterised property written with its arguments (`d.Item(k) = v`).
+    Q_INVOKABLE void putWith(const QString &name, const QJSValue &args, const QJSValue &value)
+    {
+        const int count = args.property(QStringLiteral("length")).toInt();
+        std::vector<Variant> values;
+        values.reserve(size_t(std::max(count, 0)) + 1);
+        for (int i = 0; i < count; ++i)
+            values.push_back(m_engine->toVariant(args.property(quint32(i))));
+        values.push_back(m_engine->toVariant(value));
+        const InvokeFlags kind = values.back().isObject() ? PropertyPutRef | PropertyPut : PropertyPut;
+        auto result = m_object->invokeByName(name, kind, values);
+        if (!result)
+            m_engine->throwScriptError(result.error());
+    }
+
     Q_INVOKABLE void put(const QString &name, const QJSValue &value)
     {
         const Variant v = m_engine->toVariant(value);
@@ -195,6 +354,17 @@ public:
             return {};
         }
         return m_engine->toScriptValue(Variant(object.value()));
+    }
+
+    // Text for eval and the Function constructor, prepared as a script's.
+    Q_INVOKABLE QJSValue prepare(const QString &code)
+    {
+        auto prepared = prepareSource(code);
+        if (!prepared) {
+            m_engine->throwScriptError(prepared.error());
+            return {};
+        }
+        return prepared.value();
     }
 
 private:
@@ -326,7 +496,7 @@ private:
     Result<Variant> callFunction(const QJSValue &fn, const QJSValue &self, std::span<const Variant> args)
     {
         if (m_engine->isInterrupted())
-            return interruptedError();
+            return m_engine->takeResult(QJSValue()).error();
         auto result = m_engine->callScriptFunction(fn, self, args);
         if (!result)
             return result.error();
@@ -417,7 +587,7 @@ Result<QString> JScriptEngine::textOf(const QJSValue &value) const
     if (m_js->hasError())
         m_js->catchError();
     if (m_interrupted || m_js->isInterrupted())
-        return interruptedError();
+        return m_outOfMemory ? outOfMemoryError() : interruptedError();
     if (outcome.hasOwnProperty(QStringLiteral("text")))
         return outcome.property(QStringLiteral("text")).toString();
     Error e = Error::vb(err::OutOfMemory);
@@ -452,9 +622,21 @@ Result<void> JScriptEngine::run(const QString &code, const QString &sourceName)
     if (m_closed)
         return closedError();
     if (isInterrupted())
-        return interruptedError();
+        return m_outOfMemory ? outOfMemoryError() : interruptedError();
+    const auto prepared = prepareSource(code);
+    if (!prepared)
+        return prepared.error();
+    RunningScript running(*this);
     QStringList stack;
-    const QJSValue value = m_js->evaluate(code, sourceName, 1, &stack);
+    QJSValue value;
+    try {
+        value = m_js->evaluate(prepared.value(), sourceName, 1, &stack);
+    } catch (const std::bad_alloc &) {
+        if (!running.outermost())
+            throw;
+        abandon();
+        return outOfMemoryError();
+    }
     auto result = takeResult(value, &stack);
     if (!result)
         return result.error();
@@ -478,7 +660,7 @@ Result<Variant> JScriptEngine::call(const QString &name, std::span<const Variant
     if (!global)
         return closedError();
     if (isInterrupted())
-        return interruptedError();
+        return m_outOfMemory ? outOfMemoryError() : interruptedError();
     const auto id = global->idOfName(name);
     if (!id || !(global->memberKinds(*id) & Method) || !definesFunction(name)) {
         Error e;
@@ -532,6 +714,31 @@ void JScriptEngine::close()
         js = std::move(m_js);
     }
     js.reset();
+    m_bridge = nullptr;
+}
+
+void JScriptEngine::stopForMemory()
+{
+    std::lock_guard lock(m_engineMutex);
+    if (m_interrupted)
+        return;
+    m_outOfMemory = true;
+    m_interrupted = true;
+    if (m_js)
+        m_js->setInterrupted(true);
+}
+
+void JScriptEngine::abandon()
+{
+    for (auto &weak : m_objects)
+        if (auto object = weak.lock())
+            object->detach();
+    m_objects.clear();
+    m_global.reset();
+    m_closed = true;
+    std::lock_guard lock(m_engineMutex);
+    // Deliberately not destroyed: its state after the failure is unknown.
+    (void)m_js.release();
     m_bridge = nullptr;
 }
 
@@ -640,7 +847,16 @@ Result<QJSValue> JScriptEngine::callScriptFunction(const QJSValue &function, con
     QJSValue list = m_js->newArray(uint(args.size()));
     for (size_t i = 0; i < args.size(); ++i)
         list.setProperty(quint32(i), toScriptValue(args[i]));
-    const QJSValue outcome = m_invoke.call({function, self, list});
+    RunningScript running(*this);
+    QJSValue outcome;
+    try {
+        outcome = m_invoke.call({function, self, list});
+    } catch (const std::bad_alloc &) {
+        if (!running.outermost())
+            throw;
+        abandon();
+        return outOfMemoryError();
+    }
     auto result = takeResult(outcome);
     if (!result)
         return result.error();
@@ -654,7 +870,7 @@ Result<QJSValue> JScriptEngine::takeResult(const QJSValue &value, const QStringL
     if (isInterrupted() || m_js->isInterrupted()) {
         if (m_js->hasError())
             m_js->catchError();
-        return interruptedError();
+        return m_outOfMemory ? outOfMemoryError() : interruptedError();
     }
     if (m_js->hasError())
         return errorFromException(m_js->catchError(), {});

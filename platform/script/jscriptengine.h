@@ -77,13 +77,25 @@ public:
     // the length is bounded, and what the script's own toString throws (or
     // an interrupt) comes back as the error.
     Result<QString> textOf(const QJSValue &value) const;
+    // Bytes the process may grow by while a script of this engine runs
+    // (kDefaultMemoryBudget); past it the script stops with error 7.
+    static constexpr std::size_t kDefaultMemoryBudget = std::size_t(1) << 30;
+    void setMemoryBudget(std::size_t bytes) { m_memoryBudget = bytes; }
+    std::size_t memoryBudget() const { return m_memoryBudget; }
+    // Called by the memory watch when the process outgrew the budget.
+    void stopForMemory();
+
     // Calls a script function for native code; anything it throws, Error
     // object or not, comes back as the error.
     Result<QJSValue> callScriptFunction(const QJSValue &function, const QJSValue &self,
                                         std::span<const Variant> args);
 
 private:
+    friend class RunningScript;
     Error errorFromException(const QJSValue &exception, const QStringList &stackTrace) const;
+    // After an allocation failed inside the engine its state is unknown:
+    // the engine is closed and its memory left alone.
+    void abandon();
 
     std::unique_ptr<QJSEngine> m_js;
     HostBridge *m_bridge = nullptr; // owned by m_js
@@ -99,6 +111,9 @@ private:
     std::shared_ptr<JsObjectDispatch> m_global;
     std::vector<std::weak_ptr<JsObjectDispatch>> m_objects;
     std::atomic<bool> m_interrupted{false};
+    std::atomic<bool> m_outOfMemory{false};
+    std::atomic<std::size_t> m_memoryBudget{kDefaultMemoryBudget};
+    int m_running = 0; // nesting of script execution on the engine's thread
     // interrupt() may come from another thread while the owner closes.
     mutable std::mutex m_engineMutex;
     bool m_closed = false;

@@ -63,12 +63,48 @@
         return invoke(h, id, flags, args[0], args[1], args[2], args[3], args[4], args[5]);
     }
 
+    // `X.Item(k) = v` in a script's text reaches here as
+    // `X["#lmf-put"]("Item")(k).value = v` (see jscriptsource.h): a
+    // reference to the parameterised property, read and written with the
+    // arguments given.
+    // What is not an automation object has no parameterised properties:
+    // assigning to a call of its member is the old engine's "Illegal
+    // assignment"; reading through the reference calls the member.
+    const PUT_KEY = '#lmf-put', slice = Array.prototype.slice;
+    function referenceTo(member) {
+        const self = this, name = String(member), h = handles.get(self);
+        return function () {
+            const args = slice.call(arguments);
+            if (h)
+                return reference(h, name, args);
+            return {
+                get value() { return self[name].apply(self, args); },
+                set value(v) { throw makeError(-2146823280, 'Illegal assignment'); }
+            };
+        };
+    }
+    function reference(h, member, args) {
+        return {
+            get value() {
+                const d = h.describe(member);
+                if (d === null)
+                    throw makeError(-2146827850, 'Object doesn\'t support this property or method');
+                return h.invokeArray(d[0], METHOD | PROPERTYGET, args);
+            },
+            set value(v) {
+                h.putWith(member, args, v);
+            }
+        };
+    }
+
     function wrap(h, callable) {
         // Per object cache: name -> dispatch id (a property read at once) or
         // a function that calls the method.
         const members = new MapType();
         const proxy = new ProxyType(callable ? function () {} : {}, {
             get(target, name) {
+                if (name === PUT_KEY)
+                    return referenceTo;
                 if (typeof name !== 'string') {
                     if (name === toPrimitive)
                         return function () { return h.primitive(); };
@@ -377,8 +413,10 @@
     const RegExpType = RegExp;
     const MAX_REGEXP_DEPTH = 1000;
     // Every path that compiles text into a pattern goes through here first:
-    // the constructor, compile, the string methods that make a pattern of a
-    // text, and the Function constructor (literals in its code).
+    // the constructor, compile and the string methods that make a pattern of
+    // a text. Literals in code are checked before it is compiled (the
+    // script's text, eval's and the Function constructor's, by
+    // host.prepare).
     function checkNesting(text) {
         let depth = 0;
         for (let i = 0; i < text.length; i++) {
@@ -421,9 +459,10 @@
     });
     const FunctionType = Function, applyFunction = Function.prototype.apply;
     function FunctionChecked() {
+        const parts = [];
         for (let i = 0; i < arguments.length; i++)
-            checkNesting(StringType(arguments[i]));
-        return applyFunction.call(FunctionType, null, arguments);
+            parts.push(host.prepare(StringType(arguments[i])));
+        return applyFunction.call(FunctionType, null, parts);
     }
     FunctionChecked.prototype = FunctionType.prototype;
     define(FunctionType.prototype, 'constructor', FunctionChecked);
@@ -431,6 +470,12 @@
     RegExpChecked.prototype = RegExpType.prototype;
     Object.setPrototypeOf(RegExpChecked, RegExpType);
     g.RegExp = RegExpChecked;
+    Object.defineProperty(Object.prototype, PUT_KEY, { value: referenceTo });
+    // A direct eval's text is prepared as the script's own text is.
+    Object.defineProperty(g, '__lmf_evalText', {
+        value: function (text) { return typeof text === 'string' ? host.prepare(text) : text; }
+    });
+
     collectBuiltins(hiddenRoots);
 
     // Whether the global `name` (an own property, its exact name) is a

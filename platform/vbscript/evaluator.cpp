@@ -650,8 +650,11 @@ Flow CallStmt::exec(Frame &f)
             throwError(ErrUnsupportedType, describe(callee));
     }
     Value r = call->eval(f);
-    // An object variable alone as a statement calls its default member.
-    if (r.isObject() && call->kind == ExprKind::Ident && isVariableBinding(static_cast<IdentExpr *>(call.get())->binding(f).bind)) {
+    // An object variable alone as a statement calls its default member;
+    // any other value cannot be called.
+    if (call->kind == ExprKind::Ident && isVariableBinding(static_cast<IdentExpr *>(call.get())->binding(f).bind)) {
+        if (!r.isObject())
+            throwError(ErrTypeMismatch, describe(call.get()));
         if (!r.obj())
             throwError(ErrObjectRequired, describe(call.get()));
         (void)r.obj()->invoke(Object::kDefaultMember, Invoke::Get, {});

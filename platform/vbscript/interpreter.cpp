@@ -775,7 +775,7 @@ Value Interpreter::newInstance(const QString &lname, const QString &name)
     if (!cls && lname == QLatin1String("regexp"))
         return Value::object(new RegExpObject);
     if (!cls)
-        throwError(ErrUndefined, name);
+        throwError(ErrClassNotDefined, name);
     const std::size_t bytes = sizeof(ClassInstance) + sizeof(Value) * size_t(cls->fieldCount);
     m_account->charge(bytes);
     auto *inst = new ClassInstance(m_self, cls, linked.links);

@@ -1,4 +1,5 @@
 #include "classregistry.h"
+#include "jscriptengine.h"
 #include "scriptengine.h"
 #include "variantprinter.h"
 
@@ -375,6 +376,20 @@ TEST_F(JScriptTest, HostileArraysAndPatternsAreErrorsNotCrashes)
         {"deep pattern through the constructor of functions",
          "var s='('.repeat(50000); try { (function(){}).constructor('return /' + s + '/'); } catch (e) { result=e.message; }",
          "Regular expression nested too deeply"},
+        {"deep pattern through direct eval",
+         "var s='('.repeat(50000)+'a'+')'.repeat(50000); try { eval('/' + s + '/'); result='no'; } catch (e) { result=e.message; }",
+         "Regular expression nested too deeply"},
+        {"deep pattern through eval of eval",
+         "var s='(?:'.repeat(50000)+'a'+')'.repeat(50000);"
+         " try { eval('eval(\"/' + s + '/\")'); result='no'; } catch (e) { result=e.message; }",
+         "Regular expression nested too deeply"},
+        {"deep pattern through a Function body's eval",
+         "var s='('.repeat(50000)+')'.repeat(50000); try { Function('s', 'return eval(\"/\" + s + \"/\")')(s); result='no'; }"
+         " catch (e) { result=e.message; }",
+         "Regular expression nested too deeply"},
+        {"direct eval still sees the caller's variables",
+         "result = (function () { var local = 'seen'; return eval('local') + eval(\"eval('local')\") + eval(5); })();",
+         "seenseen5"},
         {"removed Symbol stays removed",
          "result = typeof Object.getOwnPropertySymbols + ' ' + typeof Symbol;",
          "undefined undefined"},
@@ -386,6 +401,102 @@ TEST_F(JScriptTest, HostileArraysAndPatternsAreErrorsNotCrashes)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(eval(QString::fromUtf8(r.code)).toString().valueOr(QString()).toStdString(), std::string(r.result));
+    }
+}
+
+// A pattern literal nested beyond what the engine's compiler survives, in
+// the script's own text, is a syntax error of that line.
+TEST_F(JScriptTest, DeepPatternLiteralsInTheScriptAreRefused)
+{
+    const QString deep = QStringLiteral("(").repeated(50000) + u'a' + QStringLiteral(")").repeated(50000);
+    const QStringList scripts = {
+        QStringLiteral("var a = 1;\nvar r = /%1/;\n").arg(deep),
+        QStringLiteral("var a = 1;\nif (a) /%1/.test('a');\n").arg(deep),
+        QStringLiteral("var a = 1;\nvar t = `${a}` + [/%1/];\n").arg(deep),
+    };
+    for (const QString &code : scripts) {
+        const auto r = engine->run(code);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().description, QStringLiteral("Regular expression nested too deeply"));
+        EXPECT_EQ(r.error().line, 2);
+    }
+    // Patterns of ordinary depth, and text that only looks like one.
+    EXPECT_EQ(eval(QStringLiteral("var a = 8, b = 2, g = 2;\nvar result = a / b / g + ' ' + /((a)(b))/.exec('ab')[3]"
+                                  " + ' ' + '/((' + \"(/\" + `/(${'('}` + ' ' + [/[/(]/.test('(')];"))
+                  .toString().valueOr(QString()),
+              QStringLiteral("2 b /(((//(( true"));
+}
+
+// JScript writes a parameterised property of an automation object as an
+// assignment to a call, as every old script using a Dictionary does.
+TEST_F(JScriptTest, AssignmentToAParameterisedPropertyWritesIt)
+{
+    struct Row
+    {
+        const char *name, *code, *result;
+    };
+    const Row rows[] = {
+        {"Item by key", "var d = new ActiveXObject('Scripting.Dictionary'); d.Item('k') = 5; result = d.Item('k') + '|' + d.Count;",
+         "5|1"},
+        {"case of the member, a computed key and the value of the assignment",
+         "var d = new ActiveXObject('Scripting.Dictionary'); var k = 'a'; var v = (d.item(k + 'b') = 7);"
+         " result = v + '|' + d.Item('ab');",
+         "7|7"},
+        {"compound assignment reads, then writes",
+         "var d = new ActiveXObject('Scripting.Dictionary'); d.Add('n', 1); d.Item('n') += 4; d.Item('n') *= 2;"
+         " result = d.Item('n');",
+         "10"},
+        {"an object as the value",
+         "var d = new ActiveXObject('Scripting.Dictionary'); var e = new ActiveXObject('Scripting.Dictionary');"
+         " e.Add('x', 'y'); d.Item(1) = e; result = d.Item(1).Item('x');",
+         "y"},
+        {"inside eval and Function",
+         "var d = new ActiveXObject('Scripting.Dictionary'); eval(\"d.Item('e') = 'E'\"); Function('d', \"d.Item('f') = 'F'\")(d);"
+         " result = d.Item('e') + d.Item('f');",
+         "EF"},
+        {"across lines, in strings and comments nothing changes",
+         "var d = new ActiveXObject('Scripting.Dictionary');\nd.Item(\n'k'\n) =\n 3; // d.Item('c') = 1\n"
+         " result = d.Item('k') + \" d.Item('s') = 2\" + d.Count + (d.Item('k') == 3);",
+         "3 d.Item('s') = 21true"},
+        {"a member the object lacks", "var d = new ActiveXObject('Scripting.Dictionary');"
+         " try { d.Nope(1) = 2; result = 'no'; } catch (e) { result = e.number; }",
+         "-2146827850"},
+        {"a plain object's method", "var o = { f: function () { return 1; } };"
+         " try { o.f(1) = 2; result = 'no'; } catch (e) { result = e.description; }",
+         "Illegal assignment"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(eval(QString::fromUtf8(r.code)).toString().valueOr(QString()).toStdString(), std::string(r.result));
+    }
+    // The line of an error after a rewritten assignment is still its own.
+    const auto failed = engine->run(QStringLiteral("var d = new ActiveXObject('Scripting.Dictionary');\n"
+                                                   "d.Item('k') = 1; d.Item('j') = 2;\nexternal.Fail();\n"));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().line, 3);
+}
+
+// Growth the engine cannot survive (a string doubled past 2^31 characters,
+// objects pushed until the address space runs out) ends the script with
+// error 7 once it passes the engine's budget; the engine goes on working.
+TEST_F(JScriptTest, GrowthPastTheMemoryBudgetIsOutOfMemory)
+{
+    auto *js = dynamic_cast<JScriptEngine *>(engine.get());
+    ASSERT_TRUE(js);
+    js->setMemoryBudget(std::size_t(64) << 20);
+    const char *scripts[] = {
+        "var s = 'abcde'; for (var i = 0; i < 40; i++) s += s; result = s.length;",
+        "var a = []; for (var i = 0; i < 1e9; i++) a.push({ x: i, y: [i] }); result = a.length;",
+        "var s = 'x'; for (;;) s = s + s + 'y';",
+    };
+    for (const char *code : scripts) {
+        SCOPED_TRACE(code);
+        const auto r = engine->run(QString::fromUtf8(code));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().number, Error::vb(err::OutOfMemory).number);
+        EXPECT_EQ(r.error().description, QStringLiteral("Out of memory"));
+        ASSERT_TRUE(engine->run(QStringLiteral("s = null; a = null;")).ok());
+        EXPECT_EQ(eval(QStringLiteral("var result = 6 * 7;")), Variant(int32_t(42)));
     }
 }
 

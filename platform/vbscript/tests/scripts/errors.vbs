@@ -15,7 +15,7 @@ x = o.Name
 WScript.Echo Err.Number, Err.Description ' expect: 424 Object required
 Err.Clear
 Set o = New RegisteredNowhere
-WScript.Echo Err.Number ' expect: 500
+WScript.Echo Err.Number, Err.Description ' expect: 506 Class not defined
 Err.Clear
 x = Mid("abc", 0)
 WScript.Echo Err.Number, Err.Description ' expect: 5 Invalid procedure call or argument
