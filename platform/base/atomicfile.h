@@ -76,6 +76,9 @@ public:
     // Drops the new file; the target is untouched.
     void cancel();
 
+    // The mode the file gets at the commit (when it is known only later).
+    void setMode(mode_t mode) { m_options.mode = mode; m_mode = mode; }
+
     bool isOpen() const { return m_fd >= 0; }
     bool writesInPlace() const { return m_inPlace; }
     const FileError &error() const { return m_error; }
