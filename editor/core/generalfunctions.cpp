@@ -1,5 +1,7 @@
 #include "generalfunctions.h"
 
+#include "atomicfile.h"
+
 #include "dialogservice.h"
 #include "windows1252.h"
 
@@ -12,12 +14,12 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -90,247 +92,31 @@ bool sameExistingFile(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-std::atomic<qint64> g_failWritesAfter{-1};
-std::atomic<bool> g_failNewFiles{false};
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Writes all of `data`, retrying short writes; 0 or the errno of the failure.
-// `written` counts the bytes that went into this file so far (for the fault
-// hook); `faults` is false while an old content is put back.
-int writeAll(int fd, const char *data, qint64 size, qint64 &written, bool faults = true)
-{
-    qint64 done = 0;
-    while (done < size) {
-        qint64 chunk = size - done;
-        const qint64 limit = faults ? g_failWritesAfter.load() : -1;
-        if (limit >= 0) {
-            if (written >= limit)
-                return ENOSPC;
-            chunk = std::min(chunk, limit - written);
-        }
-        const ssize_t n = ::write(fd, data + done, size_t(chunk));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        done += n;
-        written += n;
-    }
-    return 0;
-}
-
-// Replaces a file's content: a new file beside the target renamed over it, or
-// the target itself written in place once its old content is kept.
+// Replaces a file's content through the base writer; each step returns the
+// reason it failed (without the path), empty on success.
 class ReplacingWriter
 {
 public:
-    ~ReplacingWriter() { cancel(); }
-
     QString open(const QString &path, LinkRule links)
     {
-        if (path.isEmpty())
-            return QStringLiteral("No file name");
-        m_target = QFile::encodeName(path);
-        struct stat st {};
-        if (::lstat(m_target.constData(), &st) == 0) {
-            if (S_ISLNK(st.st_mode)) {
-                if (links == LinkRule::RefuseLink)
-                    return QStringLiteral("Is a symbolic link; it is not followed");
-                char *real = ::realpath(m_target.constData(), nullptr);
-                if (!real)
-                    return QStringLiteral("The link points to nothing: ") + systemError(errno);
-                m_target = real;
-                std::free(real);
-                if (::stat(m_target.constData(), &st) != 0)
-                    return systemError(errno);
-            }
-            if (S_ISDIR(st.st_mode))
-                return QStringLiteral("Is a folder");
-            if (!S_ISREG(st.st_mode))
-                return QStringLiteral("Is not a regular file (a device, FIFO or socket); it is left alone");
-            m_existed = true;
-            m_mode = st.st_mode & 07777;
-        } else if (errno != ENOENT) {
-            return systemError(errno);
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            m_mode = 0666 & ~mask;
-        }
-
-        const qsizetype slash = m_target.lastIndexOf('/');
-        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
-        const QByteArray name = slash < 0 ? m_target : m_target.mid(slash + 1);
-        // Stays within the longest file name with the prefix and the suffix.
-        m_temp = folder + "/." + name.left(200) + ".XXXXXX";
-        int fd = -1;
-        int createError = EACCES;
-        if (!g_failNewFiles.load()) {
-            fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
-            createError = errno;
-        }
-        if (fd >= 0) {
-            m_fd = fd;
-            return QString();
-        }
-        m_temp.clear();
-        const bool noNewFile = createError == EACCES || createError == EPERM || createError == ENOSPC
-                               || createError == EDQUOT;
-        if (!m_existed || !noNewFile)
-            return systemError(createError);
-        return openInPlace(createError);
+        lmf::base::AtomicWriteOptions options;
+        options.links = links == LinkRule::RefuseLink ? lmf::base::LinkRule::RefuseLink
+                                                      : lmf::base::LinkRule::FollowNamedLink;
+        m_file.emplace(QFile::encodeName(path).toStdString(), options);
+        return m_file->open() ? QString() : reason();
     }
 
     QString write(const char *data, qint64 size)
     {
-        if (m_inPlace) {
-            m_pending.append(data, size);
-            return QString();
-        }
-        const int error = writeAll(m_fd, data, size, m_written);
-        return error ? systemError(error) : QString();
+        return m_file->write(data, std::size_t(size)) ? QString() : reason();
     }
 
-    QString commit()
-    {
-        if (m_inPlace)
-            return commitInPlace();
-        QString reason;
-        if (::fsync(m_fd) != 0)
-            reason = systemError(errno);
-        else if (::fchmod(m_fd, m_mode) != 0)
-            reason = systemError(errno);
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0 && reason.isEmpty())
-            reason = systemError(errno);
-        if (reason.isEmpty() && ::rename(m_temp.constData(), m_target.constData()) != 0)
-            reason = systemError(errno);
-        if (!reason.isEmpty()) {
-            cancel();
-            return reason;
-        }
-        m_temp.clear();
-        syncFolder();
-        return QString();
-    }
-
-    void cancel()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-        if (!m_temp.isEmpty())
-            ::unlink(m_temp.constData());
-        m_temp.clear();
-    }
+    QString commit() { return m_file->commit() ? QString() : reason(); }
 
 private:
-    QString openInPlace(int createError)
-    {
-        const int fd = ::open(m_target.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            return systemError(createError);
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return systemError(createError);
-        }
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                const int error = errno;
-                ::close(fd);
-                return systemError(error);
-            }
-            if (n == 0)
-                break;
-            m_backup.append(buffer, n);
-        }
-        m_fd = fd;
-        m_inPlace = true;
-        return QString();
-    }
+    QString reason() const { return QString::fromLocal8Bit(m_file->error().reason); }
 
-    // Truncates and writes `bytes` from the start; 0 or the errno.
-    int rewrite(const QByteArray &bytes, bool faults)
-    {
-        qint64 written = 0;
-        if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
-            return errno;
-        if (const int error = writeAll(m_fd, bytes.constData(), bytes.size(), written, faults))
-            return error;
-        return ::fsync(m_fd) != 0 ? errno : 0;
-    }
-
-    QString commitInPlace()
-    {
-        const int error = rewrite(m_pending, true);
-        QString reason;
-        if (error) {
-            reason = systemError(error);
-            if (const int restoreError = rewrite(m_backup, false))
-                reason += QStringLiteral("; the old content could not be put back (") + systemError(restoreError)
-                          + QStringLiteral(")") + keepBackupElsewhere();
-            else
-                reason += QStringLiteral("; the old content was put back");
-        }
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0 && reason.isEmpty())
-            reason = systemError(errno);
-        return reason;
-    }
-
-    // Last resort when the old content cannot go back in place.
-    QString keepBackupElsewhere()
-    {
-        QByteArray name = QFile::encodeName(QDir::tempPath()) + "/lmf-backup-XXXXXX";
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0)
-            return QString();
-        qint64 written = 0;
-        const bool kept = writeAll(fd, m_backup.constData(), m_backup.size(), written, false) == 0
-                          && ::fsync(fd) == 0;
-        ::close(fd);
-        if (!kept) {
-            ::unlink(name.constData());
-            return QString();
-        }
-        return QStringLiteral("; it is kept in ") + QFile::decodeName(name);
-    }
-
-    void syncFolder()
-    {
-        const qsizetype slash = m_target.lastIndexOf('/');
-        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            // The rename is done; a folder that cannot be synced changes nothing.
-            (void)::fsync(fd);
-            ::close(fd);
-        }
-    }
-
-    QByteArray m_target;
-    QByteArray m_temp;
-    int m_fd = -1;
-    bool m_existed = false;
-    bool m_inPlace = false;
-    mode_t m_mode = 0644;
-    qint64 m_written = 0;
-    QByteArray m_backup;
-    QByteArray m_pending;
+    std::optional<lmf::base::AtomicFile> m_file;
 };
 
 } // namespace
@@ -524,8 +310,10 @@ TextFileRead readTextFile(const QString &path, TextEncoding encoding, qint64 max
 
 void setWriteFaultsForTesting(const WriteFaultsForTesting &faults)
 {
-    g_failWritesAfter = faults.failWritesAfter;
-    g_failNewFiles = faults.failNewFiles;
+    lmf::base::WriteFaults base;
+    base.failWritesAfter = faults.failWritesAfter;
+    base.failCreate = faults.failNewFiles;
+    lmf::base::setWriteFaultsForTesting(base);
 }
 
 QString linkedFolderMessage(const QString &folder)

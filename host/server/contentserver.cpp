@@ -1,5 +1,6 @@
 #include "contentserver.h"
 
+#include "atomicfile.h"
 #include "portdraw.h"
 #include "requestparser.h"
 
@@ -373,49 +374,21 @@ void ContentServer::stop()
 
 bool ContentServer::writeServerInfo(const std::string &path, std::string *error) const
 {
-    auto fail = [&](const std::string &what) {
-        if (error)
-            *error = what + ": " + std::strerror(errno);
-        return false;
-    };
     if (!isRunning()) {
         if (error)
             *error = "the server is not running";
         return false;
     }
     const std::string text = std::to_string(m_port) + "\n" + m_secret.headerLine() + "\n";
-    const std::string temporary = path + ".part";
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail("cannot create " + temporary);
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int saved = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            errno = saved;
-            return fail("cannot write " + temporary);
-        }
-        written += std::size_t(n);
-    }
-    const bool synced = ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed) {
-        const int saved = errno;
-        ::unlink(temporary.c_str());
-        errno = saved;
-        return fail("cannot write " + temporary);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temporary.c_str());
-        errno = saved;
-        return fail("cannot replace " + path);
+    // The file holds the secret: only its owner reads it, whatever was there before.
+    lmf::base::AtomicWriteOptions options;
+    options.links = lmf::base::LinkRule::ReplaceLink;
+    options.inPlaceFallback = false;
+    options.mode = 0600;
+    if (const auto failure = lmf::base::writeFileAtomically(path, text, options)) {
+        if (error)
+            *error = failure->message();
+        return false;
     }
     return true;
 }

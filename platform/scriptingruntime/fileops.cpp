@@ -1,9 +1,8 @@
 #include "fileops.h"
+#include "atomicfile.h"
 #include "fsopath.h"
 
 #include <QFile>
-#include <QSaveFile>
-
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -61,6 +60,14 @@ bool replaceable(const fs::file_status &linkStatus)
     return !fs::exists(linkStatus) || fs::is_regular_file(linkStatus);
 }
 
+// A link at the target was refused above; one planted since is refused too.
+lmf::base::AtomicWriteOptions refuseLinks()
+{
+    lmf::base::AtomicWriteOptions options;
+    options.links = lmf::base::LinkRule::RefuseLink;
+    return options;
+}
+
 } // namespace
 
 Result<void> copyFile(const fs::path &source, const fs::path &dest, bool overwrite)
@@ -80,8 +87,8 @@ Result<void> copyFile(const fs::path &source, const fs::path &dest, bool overwri
     QFile in(fromNative(source));
     if (!in.open(QIODevice::ReadOnly))
         return Error::vb(kPermissionDenied);
-    QSaveFile out(fromNative(dest));
-    if (!out.open(QIODevice::WriteOnly)) {
+    lmf::base::AtomicFile out(dest.string(), refuseLinks());
+    if (!out.open()) {
         std::error_code pe;
         return Error::vb(fs::is_directory(dest.parent_path().empty() ? fs::path(".") : dest.parent_path(), pe)
                              ? kPermissionDenied
@@ -94,7 +101,7 @@ Result<void> copyFile(const fs::path &source, const fs::path &dest, bool overwri
             return Error::vb(kDeviceIoError);
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n)
+        if (!out.write(buffer, std::size_t(n)))
             return Error::vb(kDeviceIoError);
     }
     if (!out.commit())
@@ -213,12 +220,10 @@ Result<void> writeFileAtomically(const fs::path &path, const QByteArray &data)
         return Error::vb(kPathNotFound);
     if (!replaceable(fs::symlink_status(path, ec)) || (fs::exists(path, ec) && isReadOnly(path)))
         return Error::vb(kPermissionDenied);
-    QSaveFile file(fromNative(path));
-    if (!file.open(QIODevice::WriteOnly))
+    lmf::base::AtomicFile file(path.string(), refuseLinks());
+    if (!file.open())
         return Error::vb(kPermissionDenied);
-    if (file.write(data) != data.size())
-        return Error::vb(kDeviceIoError);
-    if (!file.commit())
+    if (!file.write(data.constData(), std::size_t(data.size())) || !file.commit())
         return Error::vb(kDeviceIoError);
     return {};
 }

@@ -1,6 +1,7 @@
 #include "packer.h"
 
 #include "archivewriter.h"
+#include "atomicfile.h"
 #include "archivekey.h"
 #include "contentarchive.h"
 #include "filemeta.h"
@@ -242,11 +243,15 @@ private:
 
 // A stream buffer that writes to a file descriptor and remembers the first
 // error, so a full disk is reported with its reason.
-class FdBuffer : public std::streambuf
+// A stream buffer over the base writer's new file.
+class AtomicFileBuffer : public std::streambuf
 {
 public:
-    explicit FdBuffer(int fd) : m_fd(fd) { setp(m_buffer.data(), m_buffer.data() + m_buffer.size()); }
-    int error() const { return m_error; }
+    explicit AtomicFileBuffer(lmf::base::AtomicFile &file) : m_file(file)
+    {
+        setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+    }
+    bool failed() const { return m_failed; }
 
 protected:
     int_type overflow(int_type c) override
@@ -264,60 +269,40 @@ protected:
 private:
     bool drain()
     {
-        const char *data = pbase();
-        std::size_t left = std::size_t(pptr() - pbase());
-        while (left > 0 && m_error == 0) {
-            const ssize_t n = ::write(m_fd, data, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                m_error = n < 0 ? errno : EIO;
-                break;
-            }
-            data += n;
-            left -= std::size_t(n);
-        }
+        if (m_failed)
+            return false;
+        const std::size_t size = std::size_t(pptr() - pbase());
+        if (size > 0 && !m_file.write(pbase(), size))
+            m_failed = true;
         setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
-        return m_error == 0;
+        return !m_failed;
     }
 
-    int m_fd;
-    int m_error = 0;
+    lmf::base::AtomicFile &m_file;
+    bool m_failed = false;
     std::array<char, 1 << 16> m_buffer{};
 };
 
-// The output is written to a new file made exclusively beside its final name
-// (a random name, never one a link could be planted at) and renamed over it
-// once complete, so a failure never leaves half a program behind and no
-// existing file or link is written through.
+// The output goes through the base writer: a new file made exclusively
+// beside its final name and renamed over it once complete, so a failure
+// never leaves half a program behind and no existing file or link is
+// written through (a link at the output is replaced).
 class PartialFile
 {
 public:
-    explicit PartialFile(fs::path target) : m_target(std::move(target)) {}
-    ~PartialFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_committed && !m_partial.empty())
-            ::unlink(m_partial.c_str());
-    }
+    explicit PartialFile(fs::path target) : m_target(std::move(target)), m_file(m_target.string(), options()) {}
     PartialFile(const PartialFile &) = delete;
     PartialFile &operator=(const PartialFile &) = delete;
 
     // Empty on success, else why the new file could not be made.
     std::string open()
     {
-        const fs::path folder = m_target.has_parent_path() ? m_target.parent_path() : fs::path(".");
         const std::string name = m_target.filename().string();
         if (name.empty() || name == "." || name == "..")
             return m_target.string() + " names a folder, not a file";
-        std::string pattern = (folder / ("." + name.substr(0, 200) + ".XXXXXX")).string();
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0)
-            return "cannot create a new file in " + folder.string() + ": " + std::strerror(errno);
-        m_fd = fd;
-        m_partial = pattern;
-        m_buffer = std::make_unique<FdBuffer>(fd);
+        if (!m_file.open())
+            return m_file.error().message();
+        m_buffer = std::make_unique<AtomicFileBuffer>(m_file);
         m_stream = std::make_unique<std::ostream>(m_buffer.get());
         return {};
     }
@@ -326,42 +311,39 @@ public:
     // when the disk refused the bytes.
     std::string failure(const std::string &writerError) const
     {
-        if (m_buffer && m_buffer->error() != 0)
-            return "cannot write " + m_target.string() + ": " + std::strerror(m_buffer->error());
+        if (m_buffer && m_buffer->failed())
+            return m_file.error().message();
         return writerError + " (" + m_target.string() + ")";
     }
     bool commit(mode_t mode, std::string &error)
     {
         m_stream->flush();
-        if (m_buffer->error() != 0 || !*m_stream) {
-            error = "cannot write " + m_target.string() + ": "
-                    + (m_buffer->error() ? std::strerror(m_buffer->error()) : "the write failed");
+        if (m_buffer->failed() || !*m_stream) {
+            error = m_buffer->failed() ? m_file.error().message() : "cannot write " + m_target.string() + ": the write failed";
             return false;
         }
-        if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0) {
-            error = "cannot write " + m_target.string() + ": " + std::strerror(errno);
+        m_file.setMode(mode);
+        if (!m_file.commit()) {
+            error = m_file.error().message();
             return false;
         }
-        const int fd = std::exchange(m_fd, -1);
-        if (::close(fd) != 0) {
-            error = "cannot write " + m_target.string() + ": " + std::strerror(errno);
-            return false;
-        }
-        if (::rename(m_partial.c_str(), m_target.c_str()) != 0) {
-            error = "cannot replace " + m_target.string() + ": " + std::strerror(errno);
-            return false;
-        }
-        m_committed = true;
         return true;
     }
 
 private:
+    static lmf::base::AtomicWriteOptions options()
+    {
+        lmf::base::AtomicWriteOptions options;
+        options.links = lmf::base::LinkRule::ReplaceLink;
+        // A program is never rewritten in place: a half-written one must not run.
+        options.inPlaceFallback = false;
+        return options;
+    }
+
     fs::path m_target;
-    fs::path m_partial;
-    int m_fd = -1;
-    std::unique_ptr<FdBuffer> m_buffer;
+    lmf::base::AtomicFile m_file;
+    std::unique_ptr<AtomicFileBuffer> m_buffer;
     std::unique_ptr<std::ostream> m_stream;
-    bool m_committed = false;
 };
 
 struct OpenedProgram
@@ -706,46 +688,22 @@ Fd openEntryFolder(int root, const std::vector<std::string> &parts, std::string 
     return folder;
 }
 
-// Writes one file under a temporary name in `folder` and renames it over
-// `name` once it is complete: a failure never leaves a cut file under the
-// final name, and an existing link is replaced, never followed.
+// Writes one file through the base writer in `folder`: a failure never
+// leaves a cut file under the final name, and an existing link is replaced,
+// never followed.
 bool writeEntryFile(int folder, const std::string &name, std::span<const std::uint8_t> data, mode_t mode,
                     const timespec &lastWrite, std::string &error)
 {
-    std::string temp;
-    Fd fd;
-    for (unsigned attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
-        temp = "." + name.substr(0, 200) + ".part" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
-        fd = Fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd.get() < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd.get() < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    auto fail = [&](int code) {
-        error = std::strerror(code);
-        ::unlinkat(folder, temp.c_str(), 0);
-        return false;
-    };
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : EIO);
-        done += std::size_t(n);
-    }
-    const timespec times[2] = {lastWrite, lastWrite};
-    if (::fsync(fd.get()) != 0 || ::fchmod(fd.get(), mode) != 0 || ::futimens(fd.get(), times) != 0)
-        return fail(errno);
-    if (::close(fd.release()) != 0)
-        return fail(errno);
-    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0)
-        return fail(errno);
-    return true;
+    lmf::base::AtomicWriteOptions options;
+    options.links = lmf::base::LinkRule::ReplaceLink;
+    options.inPlaceFallback = false;
+    options.mode = mode;
+    options.lastWrite = lastWrite;
+    lmf::base::AtomicFile file(folder, name, options);
+    if (file.open() && file.write(data.data(), data.size()) && file.commit())
+        return true;
+    error = file.error().reason;
+    return false;
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "registryfile.h"
 
+#include "atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -303,19 +304,14 @@ QString RegistryFile::applyChangesFrom(const QString &changed)
         return QStringLiteral("the changes could not be carried into the registry file without losing other values");
 
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile out(m_path);
     // The file was checked to be no link; one planted since is replaced, not followed.
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
-    if (out.write(merged) != merged.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return reason;
-    }
-    // The new file takes the old one's permissions.
-    if (!out.commit())
-        return out.errorString();
+    lmf::base::AtomicWriteOptions options;
+    options.links = lmf::base::LinkRule::ReplaceLink;
+    options.inPlaceFallback = false;
+    if (const auto failure = lmf::base::writeFileAtomically(QFile::encodeName(m_path).toStdString(),
+                                                            std::string_view(merged.constData(), std::size_t(merged.size())),
+                                                            options))
+        return QString::fromLocal8Bit(failure->reason);
     return QString();
 }
 

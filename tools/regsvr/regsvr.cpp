@@ -1,12 +1,16 @@
 #include "regsvr.h"
 
 #include "classregistry.h"
+#include "folderlock.h"
 #include "registryfile.h"
 #include "settingsregistry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -117,6 +121,28 @@ int run(const QStringList &args, std::ostream &out, std::ostream &err)
     // The library registers into a private copy of the registry file; only
     // what it changed is carried into the real file, whole or not at all.
     const QString registryPath = av::SettingsRegistry::filePath();
+    // Two registrations at once would each carry their changes into the file
+    // as they read it, and the later one would drop the earlier's: one at a
+    // time, from reading the file to replacing it.
+    // A registry that is no regular file is refused below without waiting.
+    struct stat registryInfo {};
+    const bool lockable = ::lstat(QFile::encodeName(registryPath).constData(), &registryInfo) != 0
+                          || S_ISREG(registryInfo.st_mode);
+    std::optional<lmf::base::FolderLock> lock;
+    std::string lockError;
+    if (lockable) {
+        QDir().mkpath(QFileInfo(registryPath).absolutePath());
+        lock = lmf::base::FolderLock::acquire(QFile::encodeName(QFileInfo(registryPath).absolutePath()).toStdString(), lockError, [&] {
+            err << "corvalin_regsvr: waiting for another registration to finish with " << text(registryPath) << "\n";
+            err.flush();
+        });
+    }
+    if (lockable && !lock) {
+        err << "corvalin_regsvr: the registry file " << text(registryPath)
+            << " cannot be used: " << text(QString::fromLocal8Bit(lockError)) << ". It was left untouched and "
+            << entry << " was not called.\n";
+        return 1;
+    }
     RegistryFile registry(registryPath);
     if (const QString problem = registry.load(); !problem.isEmpty()) {
         err << "corvalin_regsvr: the registry file " << text(registryPath) << " cannot be used: " << text(problem)

@@ -258,6 +258,48 @@ TEST_F(Registration, AFifoAsTheLibraryIsNotLoaded)
     EXPECT_FALSE(QFileInfo::exists(m_registry));
 }
 
+// Two registrations at once: the second waits for the first to replace the
+// registry file, so neither drops the other's entry. The first is held inside
+// its registration until the second has either finished (no lock) or said it
+// waits.
+TEST_F(Registration, TwoRegistrationsAtOnceKeepBothEntries)
+{
+    const QString first = m_dir.filePath(QStringLiteral("holdfirst.so"));
+    const QString second = m_dir.filePath(QStringLiteral("holdsecond.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LMF_HOLD_LIBRARY), first));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LMF_HOLD_LIBRARY), second));
+    m_env.insert(QStringLiteral("LMF_HOLD_FOLDER"), m_dir.path());
+    auto touch = [&](const QString &name) {
+        QFile f(m_dir.filePath(name));
+        return f.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(touch(QStringLiteral("holdfirst.hold")));
+
+    QProcess a;
+    a.setProcessEnvironment(m_env);
+    a.start(QStringLiteral(LMF_REGSVR), {first});
+    while (!QFile::exists(m_dir.filePath(QStringLiteral("holdfirst.entered"))))
+        ASSERT_FALSE(a.waitForFinished(10)) << a.readAllStandardError().toStdString();
+
+    QProcess b;
+    b.setProcessEnvironment(m_env);
+    b.start(QStringLiteral(LMF_REGSVR), {second});
+    QByteArray bErr;
+    while (b.state() != QProcess::NotRunning && !bErr.contains("waiting for another registration")) {
+        b.waitForReadyRead(10);
+        bErr += b.readAllStandardError();
+    }
+    ASSERT_TRUE(touch(QStringLiteral("release")));
+    ASSERT_TRUE(a.waitForFinished(60000));
+    ASSERT_TRUE(b.state() == QProcess::NotRunning || b.waitForFinished(60000));
+    bErr += b.readAllStandardError();
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(b.exitCode(), 0) << bErr.toStdString();
+    EXPECT_TRUE(bErr.contains("waiting for another registration to finish with " + m_registry.toUtf8())) << bErr.toStdString();
+    EXPECT_EQ(SettingsRegistry::value(QStringLiteral("HKEY_CLASSES_ROOT\\LmfHold\\holdfirst")), first);
+    EXPECT_EQ(SettingsRegistry::value(QStringLiteral("HKEY_CLASSES_ROOT\\LmfHold\\holdsecond")), second);
+}
+
 #endif
 
 } // namespace
