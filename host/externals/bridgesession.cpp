@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lmf::externals {
@@ -212,6 +213,35 @@ Result<Variant> BridgeSession::decode(const QJsonValue &value)
 
 QString BridgeSession::handle(const QString &request)
 {
+    const QChar kind = request.isEmpty() ? QChar() : request.at(0);
+    if (kind != QChar(2) && kind != QChar(4))
+        return handleWhole(request);
+    const qsizetype idEnd = request.indexOf(QChar(3));
+    if (idEnd < 2 || idEnd > 64)
+        return errorReply(bridgeError(QStringLiteral("Bad request")));
+    const QString id = request.mid(1, idEnd - 1);
+    const QStringView piece = QStringView(request).mid(idEnd + 1);
+    auto it = std::find_if(m_pieces.begin(), m_pieces.end(), [&](const auto &p) { return p.first == id; });
+    if (it == m_pieces.end()) {
+        if (m_pieces.size() >= kMaxRequestsInPieces)
+            m_pieces.erase(m_pieces.begin()); // a frame that went away mid-request
+        m_pieces.emplace_back(id, QString());
+        it = m_pieces.end() - 1;
+    }
+    if (it->second.size() + piece.size() > kMaxRequestChars) {
+        m_pieces.erase(it);
+        return errorReply(Error::vb(err::OutOfMemory, QStringLiteral("The call is larger than the host accepts")));
+    }
+    it->second.append(piece);
+    if (kind == QChar(2))
+        return QStringLiteral("{\"more\":1}");
+    const QString whole = std::move(it->second);
+    m_pieces.erase(it);
+    return handleWhole(whole);
+}
+
+QString BridgeSession::handleWhole(const QString &request)
+{
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8(), &parseError);
     if (!document.isObject())
@@ -228,6 +258,8 @@ QString BridgeSession::handle(const QString &request)
     }
     const QString op = r.value(kOp).toString();
     if (op == QLatin1String("resume")) {
+        if (m_posting)
+            return errorReply(bridgeError(QStringLiteral("Bad request")));
         const int64_t continuation = int64_t(r.value(QStringLiteral("k")).toDouble(-1));
         // Page script runs one call at a time, so only the innermost waiting member can be answered.
         if (m_waiting.empty() || m_waiting.back()->continuation != continuation)
@@ -241,9 +273,20 @@ QString BridgeSession::handle(const QString &request)
         waiting->answered = true;
         return continueFiber(waiting);
     }
-    if (holdsPageFunction(r.value(QStringLiteral("a"))))
+    if (holdsPageFunction(r.value(QStringLiteral("a")))) {
+        if (m_posting)
+            return errorReply(bridgeError(QStringLiteral("A call without a reply cannot call the page back")));
         return runInFiber([this, r] { return runOp(r); });
+    }
     return runOp(r);
+}
+
+void BridgeSession::post(const QString &request)
+{
+    const bool outer = m_posting;
+    m_posting = true;
+    handle(request);
+    m_posting = outer;
 }
 
 QString BridgeSession::runOp(const QJsonObject &r)
@@ -362,6 +405,7 @@ void BridgeSession::reset()
     }
     m_objects.clear();
     m_handles.clear();
+    m_pieces.clear();
 }
 
 } // namespace lmf::externals

@@ -88,6 +88,26 @@ bool HostPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, 
     return browser::WebPage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
 }
 
+bool HostPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    // Page script cannot ask while its page unloads, so this is the
+    // engine's "leave this page?".
+    if (m_leaving)
+        return true;
+    return browser::WebPage::javaScriptConfirm(securityOrigin, msg);
+}
+
+void HostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                        const QString &sourceId)
+{
+    if (m_promptHandler && m_promptHandler->takeConsoleMessage(message))
+        return;
+    // The bridge's first try while the page unloads; its call went one way.
+    if (message.startsWith(QStringLiteral("Blocked prompt('\u0001lmf-external\u0001")))
+        return;
+    browser::WebPage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
+}
+
 QWebEnginePage *HostPage::createWindow(WebWindowType type)
 {
     return m_newWindowFactory ? m_newWindowFactory(type) : nullptr;

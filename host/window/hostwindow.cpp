@@ -95,7 +95,7 @@ HostWindow::HostWindow(const QUrl &startUrl, bool modeless, QWebEngineProfile *p
     });
     m_page->setNewWindowFactory([this](QWebEnginePage::WebWindowType) { return openNewWindow(); });
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
-        if (!url.isEmpty())
+        if (!url.isEmpty() && !m_leaving)
             m_lastUrl = url;
     });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
@@ -371,7 +371,7 @@ void HostWindow::handleDocumentComplete()
 void HostWindow::handleShow()
 {
     m_showTimer.stop();
-    if (m_shown)
+    if (m_shown || m_leaving || m_exiting)
         return;
     m_shown = true;
     emit shownChanged();
@@ -391,8 +391,12 @@ void HostWindow::handleShow()
 
 void HostWindow::handleExit()
 {
-    if (m_exiting)
+    if (m_exiting || m_leaving)
         return;
+    if (m_page && !m_pageLeft) {
+        leavePageThenExit();
+        return;
+    }
     m_exiting = true;
     removeTrayIcon();
     m_showTimer.stop();
@@ -400,6 +404,34 @@ void HostWindow::handleExit()
     emit exited();
     if (m_modeless)
         deleteLater();
+}
+
+// The page gets to save its state as a browser tab would when closed: the
+// window goes at once, and a blank page replaces the document so that its
+// beforeunload, visibilitychange, pagehide and unload handlers run (they
+// cannot keep it). A page that does not let go is left after the limit.
+void HostWindow::leavePageThenExit()
+{
+    m_leaving = true;
+    m_showTimer.stop();
+    QWidget::hide();
+    m_page->setLeaving(true);
+    auto finish = [this] {
+        if (!m_leaving)
+            return;
+        m_leaving = false;
+        m_pageLeft = true;
+        handleExit();
+    };
+    connect(
+        m_page, &QWebEnginePage::loadFinished, this,
+        [this, finish](bool) {
+            if (m_page->url().scheme() == QLatin1String("about"))
+                finish();
+        },
+        Qt::QueuedConnection);
+    QTimer::singleShot(kLeaveLimitMs, this, finish);
+    m_page->load(QUrl(QStringLiteral("about:blank")));
 }
 
 void HostWindow::handleRemoveAbout()
@@ -492,7 +524,7 @@ QWebEnginePage *HostWindow::openNewWindow()
 
 void HostWindow::handlePageEnded(int status)
 {
-    if (status == QWebEnginePage::NormalTerminationStatus || m_exiting)
+    if (status == QWebEnginePage::NormalTerminationStatus || m_exiting || m_leaving)
         return;
     static const QElapsedTimer clock = [] {
         QElapsedTimer started;

@@ -285,6 +285,86 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
     EXPECT_FALSE(createsExternals()) << "revoked at the end";
 }
 
+// Calls longer than one prompt() carries, and calls a page makes while it
+// closes (when the engine allows no prompt), in both serving modes.
+TEST(HostExternals, CallsOfAnySizeAndWhileThePageCloses)
+{
+    ASSERT_TRUE(schemeDeclared);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(QStringLiteral("serving mode %1").arg(mode).toStdString());
+        QTemporaryDir saved;
+        ASSERT_TRUE(saved.isValid());
+        const QByteArray folder = saved.path().toUtf8();
+        const std::string saving =
+            "<html><head><title>Saving</title><script>"
+            "function save(what) { external.WriteTextFile('" + folder.toStdString() + "/' + what + '.txt', what); }"
+            "['beforeunload', 'pagehide', 'unload'].forEach(function (name) {"
+            "  window.addEventListener(name, function () { save(name); }); });"
+            "document.addEventListener('visibilitychange', function () {"
+            "  if (document.visibilityState === 'hidden') save('visibilitychange'); });"
+            "</script></head><body>saving</body></html>";
+        MemoryResources resources = buildArchive(
+            {
+                {"index.htm", "<html><head><title>Own</title></head><body>own</body></html>"},
+                {"saving.htm", saving},
+                {"other.htm", "<html><head><title>Other</title></head><body>other</body></html>"},
+                {"tools.js", "function Len(s) { return s.length + ':' + s.slice(-2); }"},
+                {"big.txt", std::string(200000, 'b')},
+            },
+            std::uint32_t(mode));
+        ExternalsHost setup;
+        ASSERT_EQ(setup.host.start(&resources), 0);
+        HostWindow *w = setup.host.createMainWindow();
+        ASSERT_TRUE(waitFor([&] { return w->windowTitle() == QLatin1String("Own"); }));
+        ASSERT_TRUE(waitFor([&] { return evaluate(w, "window.external && external.KZA === true").toBool(); }));
+
+        // Requests of many pieces, a piece boundary inside a surrogate pair
+        // among them, and a long reply.
+        const QString written = saved.filePath("long.txt");
+        EXPECT_EQ(evaluate(w, "window.text = 'a'.repeat(7990) + '\\ud83d\\ude00'.repeat(300000) + 'end';"
+                              "external.WriteTextFile('" + written + "', text)"),
+                  QVariant(true));
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), evaluate(w, "text").toString());
+        EXPECT_EQ(evaluate(w, "external.LoadScript(external.FindResource('tools.js')).Len('x'.repeat(500000) + 'yz')"),
+                  QVariant("500002:yz"));
+        EXPECT_EQ(evaluate(w, "external.MessageBox('m'.repeat(20000))"), QVariant("cancel"));
+        ASSERT_FALSE(setup.windowDialogs->prompts().isEmpty());
+        EXPECT_EQ(setup.windowDialogs->prompts().last().text.size(), 20000);
+        EXPECT_EQ(evaluate(w, "external.GetResourceData(external.FindResource('big.txt')).length"), QVariant(200000));
+        EXPECT_EQ(evaluate(w, "try { external.WriteTextFile('" + written + "', 'y'.repeat(5000000)); 'written' }"
+                              " catch (e) { e.number }"),
+                  QVariant(7))
+            << "beyond what the host takes";
+        EXPECT_EQ(evaluate(w, "external.FindResource('tools.js')"), QVariant(3)) << "and the next call works";
+
+        // Leaving a page: its unload handlers' calls get done.
+        const QUrl start = setup.host.startUrl();
+        w->page()->load(start.resolved(QUrl("saving.htm")));
+        ASSERT_TRUE(waitFor([&] { return w->windowTitle() == QLatin1String("Saving"); }));
+        evaluate(w, "location.href = 'other.htm'; 1");
+        ASSERT_TRUE(waitFor([&] { return w->windowTitle() == QLatin1String("Other"); }));
+        for (const char *event : {"beforeunload", "pagehide", "unload"})
+            EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(saved.filePath(QLatin1String(event) + ".txt")); }, 3000))
+                << "navigation: " << event;
+        for (const char *event : {"beforeunload", "pagehide", "unload"})
+            QFile::remove(saved.filePath(QLatin1String(event) + ".txt"));
+
+        // Ending the window: every handler has run when it says it exited.
+        w->page()->load(start.resolved(QUrl("saving.htm")));
+        ASSERT_TRUE(waitFor([&] { return w->windowTitle() == QLatin1String("Saving"); }));
+        QSignalSpy exited(w, &HostWindow::exited);
+        evaluate(w, "external.Exit()");
+        ASSERT_TRUE(exited.count() == 1 || exited.wait(10000));
+        for (const char *event : {"beforeunload", "pagehide", "unload", "visibilitychange"}) {
+            QFile done(saved.filePath(QLatin1String(event) + ".txt"));
+            EXPECT_TRUE(done.open(QIODevice::ReadOnly)) << "exit: " << event;
+            EXPECT_EQ(done.readAll(), QByteArray(event));
+        }
+    }
+}
+
 // The demo application's page of `external` buttons, each button's result
 // read from the page.
 TEST(HostExternals, DemoPageShowsExternalAtWork)
