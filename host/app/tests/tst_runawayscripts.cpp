@@ -5,13 +5,18 @@
 #include "hostwindow.h"
 #include "kzapschemehandler.h"
 #include "scriptdeadline.h"
+#include "qtdialogservice.h"
 #include "scripteddialogservice.h"
 #include "scriptsupport.h"
 #include "windowexternals.h"
 
 #include "archivetestutil.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QWebEngineProfile>
 
@@ -137,6 +142,50 @@ setTimeout(function () {
                   "error");
         EXPECT_EQ(evaluate(w, "loaded.Plain('again')").toString(), "plain:again");
     }
+}
+
+// A message box of a loaded script that nobody answers: when the limit
+// passes it is closed, the page's call fails with a script error, and the
+// window then closes as asked.
+TEST(RunawayScripts, AnUnansweredMessageBoxOfALoadedScriptEndsWithTheLimit)
+{
+    ASSERT_TRUE(schemeDeclared);
+    const ShortLimit limit(1500ms);
+    lmf::dialogs::QtDialogService shown(nullptr);
+    lmf::externals::registerScriptSupport();
+    ScriptedDialogService unused;
+    QWebEngineProfile profile;
+    HostApplication host(unused, &profile);
+    installHostExternals(host, nullptr, &shown, [](QWidget *) { return std::make_unique<ScriptedDialogService>(); });
+    struct Undo
+    {
+        ~Undo() { removeHostExternals(); }
+    } undo;
+    MemoryResources resources = buildArchive(
+        {
+            {"index.htm", "<html><head><title>Own</title></head><body>own</body></html>"},
+            {"ask.vbs", "Function Ask(x)\n  Ask = MsgBox(\"Answer me\", 4)\nEnd Function\n"},
+        },
+        0);
+    ASSERT_EQ(host.start(&resources), 0);
+    HostWindow *w = host.createMainWindow();
+    ASSERT_TRUE(waitFor([&] { return w->windowTitle() == QLatin1String("Own"); }));
+    bool boxShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            boxShown = true;
+    });
+    watch.start(50);
+    EXPECT_EQ(evaluate(w, "var s = external.LoadScript(external.FindResource('ask.vbs'));"
+                          "try { s.Ask(1); 'returned' } catch (e) { 'error' }")
+                  .toString(),
+              "error");
+    EXPECT_TRUE(boxShown) << "the box was up until the limit";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QSignalSpy exited(w, &HostWindow::exited);
+    w->close();
+    EXPECT_TRUE(exited.count() == 1 || exited.wait(10000));
 }
 
 } // namespace
