@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QWebEngineProfile>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -280,6 +281,10 @@ std::uint32_t HostWindow::frameWindowId() const
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return 0;
+    // The native window's id as it is now: making the window top-most
+    // recreates it, and the widget's own id is not updated then.
+    if (const QWindow *native = windowHandle())
+        return std::uint32_t(native->winId());
     return std::uint32_t(const_cast<HostWindow *>(this)->winId());
 }
 
