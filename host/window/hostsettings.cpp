@@ -3,10 +3,17 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 
 #ifndef LMF_HOST_HELP_DOCUMENT
 #define LMF_HOST_HELP_DOCUMENT "help/corvalin/index.htm"
+#endif
+#ifndef LMF_HOST_PROGRAM_DIR
+#define LMF_HOST_PROGRAM_DIR ""
+#endif
+#ifndef LMF_HOST_INSTALLED_DIR
+#define LMF_HOST_INSTALLED_DIR "/usr/local/lib/lmf"
 #endif
 #ifndef LMF_HOST_ABOUT_URL
 #define LMF_HOST_ABOUT_URL "help/corvalin/about.htm"
@@ -50,6 +57,20 @@ QString HostSettings::aboutUrl()
     return QStringLiteral(LMF_HOST_ABOUT_URL);
 }
 
+QStringList HostSettings::helpFolders()
+{
+    QStringList folders;
+    for (const QString &folder : {QCoreApplication::applicationDirPath(), QStringLiteral(LMF_HOST_PROGRAM_DIR),
+                                  QStringLiteral(LMF_HOST_INSTALLED_DIR), QStringLiteral("/usr/lib/lmf")}) {
+        if (folder.isEmpty())
+            continue;
+        const QString clean = QDir::cleanPath(folder);
+        if (!folders.contains(clean))
+            folders.append(clean);
+    }
+    return folders;
+}
+
 QUrl HostSettings::resolve(const QString &document)
 {
     if (document.isEmpty())
@@ -60,16 +81,23 @@ QUrl HostSettings::resolve(const QString &document)
         return url;
     QString path = document;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isRelativePath(path))
-        path = QDir(QCoreApplication::applicationDirPath()).filePath(path);
-    return QUrl::fromLocalFile(QDir::cleanPath(path));
+    if (!QDir::isRelativePath(path))
+        return QUrl::fromLocalFile(QDir::cleanPath(path));
+    for (const QString &folder : helpFolders()) {
+        const QString candidate = QDir::cleanPath(QDir(folder).filePath(path));
+        if (QFileInfo(candidate).isFile())
+            return QUrl::fromLocalFile(candidate);
+    }
+    return {};
 }
 
-void HostSettings::openDocument(const QString &document)
+bool HostSettings::openDocument(const QString &document)
 {
     const QUrl url = resolve(document);
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    if (!url.isValid())
+        return false;
+    QDesktopServices::openUrl(url);
+    return true;
 }
 
 } // namespace lmf::host

@@ -1,6 +1,7 @@
 #include "hostwindow.h"
 
 #include "contextmenukind.h"
+#include "dialogservice.h"
 #include "dialogunits.h"
 #include "hostpage.h"
 #include "hostsettings.h"
@@ -329,13 +330,23 @@ void HostWindow::openWindow()
 void HostWindow::showHelp()
 {
     const QString document = HostSettings::helpDocument();
-    if (!document.isEmpty())
-        HostSettings::openDocument(document);
+    if (!document.isEmpty() && !HostSettings::openDocument(document))
+        reportMissingHelp(document);
 }
 
 void HostWindow::showAbout()
 {
-    HostSettings::openDocument(HostSettings::aboutUrl());
+    if (!HostSettings::openDocument(HostSettings::aboutUrl()))
+        reportMissingHelp(HostSettings::aboutUrl());
+}
+
+void HostWindow::reportMissingHelp(const QString &document)
+{
+    const QString text = QStringLiteral("No help is installed: %1 is in none of %2.")
+                             .arg(document, HostSettings::helpFolders().join(QStringLiteral(", ")));
+    setStatusText(text);
+    if (m_dialogs)
+        m_dialogs->showMessage(text);
 }
 
 void HostWindow::resizeEvent(QResizeEvent *event)

@@ -154,6 +154,7 @@ private:
     void handleShow();
     void handleExit();
     void leavePageThenExit();
+    void reportMissingHelp(const QString &document);
     void handleRemoveAbout();
     void handleWindowCall(const QString &name, int a, int b);
     void layoutChildren();

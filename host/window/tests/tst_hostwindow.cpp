@@ -267,22 +267,27 @@ TEST_F(HostWindowTest, F1AndAboutOpenTheirDocumentsWithTheDesktopsHandler)
     ASSERT_EQ(HostSettings::helpDocument(), builtIn);
     const QDir programFolder(QCoreApplication::applicationDirPath());
     const bool builtInIsPath = QUrl(builtIn).scheme().size() <= 1;
+    // The test program's folder holds no help, as a packed program's does
+    // not: our own help pages come from the host's program folder.
+    QUrl builtInOpened = builtInIsPath ? QUrl() : QUrl(builtIn);
 #ifdef LMF_HELP_IN_PROGRAM_FOLDER
     if (builtInIsPath) { // our own help page, copied into the built program folder
         EXPECT_TRUE(QFile::exists(QDir(QStringLiteral(LMF_PROGRAM_DIR)).filePath(builtIn))) << qPrintable(builtIn);
+        builtInOpened = QUrl::fromLocalFile(QDir(QStringLiteral(LMF_PROGRAM_DIR)).filePath(builtIn));
     }
 #endif
     const struct
     {
         QString document;
         QUrl expected;
+        bool missing;
     } cases[] = {
-        {builtIn, builtInIsPath ? QUrl::fromLocalFile(programFolder.filePath(builtIn)) : QUrl(builtIn)},
-        {QStringLiteral("manual\\start.htm"), QUrl::fromLocalFile(programFolder.filePath("manual/start.htm"))},
-        {QStringLiteral("/usr/share/doc/demo/help.htm"), QUrl::fromLocalFile("/usr/share/doc/demo/help.htm")},
+        {builtIn, builtInOpened, builtInOpened.isEmpty()},
+        {QStringLiteral("manual\\start.htm"), QUrl(), true},
+        {QStringLiteral("/usr/share/doc/demo/help.htm"), QUrl::fromLocalFile("/usr/share/doc/demo/help.htm"), false},
         {QStringLiteral("https://help.example.invalid/start.htm?page=1"),
-         QUrl("https://help.example.invalid/start.htm?page=1")},
-        {QString(), QUrl()}, // no help document: F1 does nothing
+         QUrl("https://help.example.invalid/start.htm?page=1"), false},
+        {QString(), QUrl(), false}, // no help document: F1 does nothing
     };
     // F1 typed while the page has the focus, as a user presses it.
     w->activateWindow();
@@ -292,11 +297,16 @@ TEST_F(HostWindowTest, F1AndAboutOpenTheirDocumentsWithTheDesktopsHandler)
         SCOPED_TRACE(c.document.toStdString());
         ASSERT_TRUE(HostSettings::setHelpDocument(c.document));
         desktop.opened.clear();
+        w->setStatusText(QString());
         target->setFocus();
         QTest::keyClick(target, Qt::Key_F1);
         if (c.expected.isEmpty()) {
             QTest::qWait(200);
             EXPECT_TRUE(desktop.opened.isEmpty());
+            if (c.missing)
+                EXPECT_TRUE(w->statusText().startsWith(QStringLiteral("No help is installed"))) << qPrintable(w->statusText());
+            else
+                EXPECT_TRUE(w->statusText().isEmpty());
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
@@ -314,15 +324,16 @@ TEST_F(HostWindowTest, F1AndAboutOpenTheirDocumentsWithTheDesktopsHandler)
     ASSERT_EQ(w->statusMenu()->actions().size(), 1);
     desktop.opened.clear();
     w->statusMenu()->actions().at(0)->trigger();
-    ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
-    EXPECT_EQ(desktop.opened.at(0), QUrl(about).scheme().size() > 1
-                                        ? QUrl(about)
-                                        : QUrl::fromLocalFile(programFolder.filePath(about)));
 #ifdef LMF_HELP_IN_PROGRAM_FOLDER
     if (QUrl(about).scheme().size() <= 1) {
-        EXPECT_TRUE(QFile::exists(QDir(QStringLiteral(LMF_PROGRAM_DIR)).filePath(about))) << qPrintable(about);
+        ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+        EXPECT_EQ(desktop.opened.at(0), QUrl::fromLocalFile(QDir(QStringLiteral(LMF_PROGRAM_DIR)).filePath(about)));
     }
 #endif
+    if (QUrl(about).scheme().size() > 1) {
+        ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+        EXPECT_EQ(desktop.opened.at(0), QUrl(about));
+    }
 }
 
 TEST_F(HostWindowTest, EnterAndEscapeTypedInAFormFieldReachTheField)

@@ -4,6 +4,8 @@
 #include "hostsettings.h"
 #include "ownorigins.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace lmf::host;
@@ -122,9 +124,16 @@ TEST(HostSettings, HelpDocumentLimitAndAddresses)
 
     EXPECT_EQ(HostSettings::resolve(QStringLiteral("https://example.org/help")), QUrl("https://example.org/help"));
     EXPECT_EQ(HostSettings::resolve(QStringLiteral("/opt/app/help.htm")), QUrl("file:///opt/app/help.htm"));
-    EXPECT_EQ(HostSettings::resolve(QStringLiteral("C:\\help\\a.htm")).scheme(), QStringLiteral("file"));
-    EXPECT_TRUE(HostSettings::resolve(QStringLiteral("help\\corvalin\\index.htm")).path().endsWith(
-        QStringLiteral("help/corvalin/index.htm")));
+    // A drive letter is no scheme; here it names a relative path no help folder holds.
+    EXPECT_FALSE(HostSettings::resolve(QStringLiteral("C:\\help\\a.htm")).isValid());
+    // A relative path: the first help folder that holds it, else nothing.
+    const QUrl help = HostSettings::resolve(QStringLiteral("help\\corvalin\\index.htm"));
+    if (help.isValid()) {
+        EXPECT_TRUE(help.path().endsWith(QStringLiteral("help/corvalin/index.htm")));
+        EXPECT_TRUE(QFileInfo(help.toLocalFile()).isFile());
+    }
+    EXPECT_FALSE(HostSettings::resolve(QStringLiteral("no-such-folder\\none.htm")).isValid());
+    EXPECT_FALSE(HostSettings::helpFolders().isEmpty());
     EXPECT_FALSE(HostSettings::resolve(QString()).isValid());
 }
 
