@@ -6,6 +6,7 @@
 #include "scripteddialogservice.h"
 #include "resourceblock.h"
 #include "scriptsupport.h"
+#include "scriptthread.h"
 #include "sitewindowdialogs.h"
 #include "windowexternals.h"
 
@@ -48,6 +49,10 @@ int main(int argc, char **argv)
 {
     if (answeredAsBareHost(argc, argv))
         return 0;
+    // Loaded scripts run on this thread: give it the script threads' stack
+    // before anything deep runs (child processes inherit the limit; the
+    // engine's own set theirs).
+    lmf::host::raiseMainThreadStack();
     lmf::browser::prepareEngineEnvironment();
     // The private scheme must be declared before the application object.
     lmf::host::KzapSchemeHandler::registerScheme();
