@@ -432,6 +432,7 @@ protected:
         write(app.filePath("app.js"), kAppScript);
         write(app.filePath("fresh.htm"), kFreshPage);
         write(app.filePath("spin.htm"), kSpinPage);
+        write(app.filePath("persist.htm"), kPersistPage);
         write(app.filePath("scripts/spin.js"), "function Spin(x) { for (;;) {} }\n");
         // One program per content channel: the private scheme and the loopback server.
         for (const char *mode : {"0", "1"}) {
@@ -450,7 +451,8 @@ protected:
             const char *name;
             const char *start;
             const char *mode;
-        } more[] = {{"fresh", "fresh.htm", "1"}, {"spin0", "spin.htm", "0"}, {"spin1", "spin.htm", "1"}};
+        } more[] = {{"fresh", "fresh.htm", "1"},     {"spin0", "spin.htm", "0"},       {"spin1", "spin.htm", "1"},
+                    {"persist0", "persist.htm", "0"}, {"persist1", "persist.htm", "1"}, {"other0", "persist.htm", "0"}};
         for (const auto &m : more) {
             QProcess pack;
             pack.start(QStringLiteral(CORVALIN_PACK_PATH),
@@ -525,6 +527,31 @@ q.onloadend = function () {
     external.Exit();
 };
 q.send();
+</script></body></html>)HTML";
+
+    // What the last run left in local storage, IndexedDB and a cookie; then
+    // this run's marks, given time to reach the disk.
+    static constexpr const char *kPersistPage = R"HTML(<!DOCTYPE html><html><body><script>
+var results = {storage: localStorage.getItem('mark'), cookie: document.cookie.indexOf('mark=kept') >= 0};
+localStorage.setItem('mark', 'kept');
+document.cookie = 'mark=kept; max-age=86400';
+var open = indexedDB.open('marks', 1);
+open.onupgradeneeded = function () { open.result.createObjectStore('m'); };
+open.onsuccess = function () {
+    var db = open.result;
+    var get = db.transaction('m').objectStore('m').get('mark');
+    get.onsuccess = function () {
+        results.indexedDB = get.result === undefined ? null : get.result;
+        var put = db.transaction('m', 'readwrite');
+        put.objectStore('m').put('kept', 'mark');
+        put.oncomplete = function () {
+            setTimeout(function () {
+                external.WriteTextFile(external.argv(1), JSON.stringify(results));
+                external.Exit();
+            }, 1500);
+        };
+    };
+};
 </script></body></html>)HTML";
 
     // More script calls that never end than either channel has workers.
@@ -657,6 +684,42 @@ TEST_F(PackagedHost, ClosingEndsTheProgramWhateverScriptsRun)
         EXPECT_TRUE(r.finished) << "ended while its scripts still ran";
         EXPECT_EQ(r.exitCode, 0);
     }
+}
+
+// An application's local storage, IndexedDB and cookies last from one run to
+// the next, in a private folder of its own that no other application shares.
+TEST_F(PackagedHost, WebDataLastsBetweenRunsAndStaysWithItsApplication)
+{
+    for (const char *name : {"persist0", "persist1"}) {
+        SCOPED_TRACE(name);
+        const QString home = QStringLiteral("keep-") + QLatin1String(name);
+        const HostRun first = run(program(name), home);
+        ASSERT_TRUE(first.finished) << first.standardError.toStdString();
+        EXPECT_EQ(first.results.value("storage"), QJsonValue(QJsonValue::Null)) << first.standardError.toStdString();
+        EXPECT_EQ(first.results.value("indexedDB"), QJsonValue(QJsonValue::Null));
+        EXPECT_EQ(first.results.value("cookie"), QJsonValue(false));
+        const HostRun second = run(program(name), home);
+        ASSERT_TRUE(second.finished);
+        EXPECT_EQ(second.results.value("storage"), QJsonValue("kept")) << second.standardError.toStdString();
+        EXPECT_EQ(second.results.value("indexedDB"), QJsonValue("kept"));
+        // The engine keeps cookies for web schemes only: the private scheme has none.
+        if (QLatin1String(name) == QLatin1String("persist1")) {
+            EXPECT_EQ(second.results.value("cookie"), QJsonValue(true));
+        }
+        EXPECT_FALSE(second.standardError.contains("kept for this run only")) << second.standardError.toStdString();
+
+        // Its folder is the user's alone.
+        const QDir apps(s_dir->filePath("home-" + home + "/data/corvalin/apps"));
+        const QStringList folders = apps.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(folders.size(), 1) << qPrintable(folders.join(", "));
+        EXPECT_TRUE(folders[0].startsWith(QStringLiteral("program-mode") + QLatin1String(name) + "-"));
+        EXPECT_EQ(QFileInfo(apps.filePath(folders[0])).permissions() & 0x0077, 0) << "no access for group or others";
+    }
+    // Another application run by the same user sees none of it.
+    const HostRun other = run(program("other0"), "keep-persist0");
+    ASSERT_TRUE(other.finished);
+    EXPECT_EQ(other.results.value("storage"), QJsonValue(QJsonValue::Null)) << other.standardError.toStdString();
+    EXPECT_EQ(other.results.value("indexedDB"), QJsonValue(QJsonValue::Null));
 }
 
 // With no display to show it on, the failure goes to standard error and the
