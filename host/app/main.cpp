@@ -3,6 +3,7 @@
 #include "contentarchive.h"
 #include "engineenvironment.h"
 #include "hostapplication.h"
+#include "hostsettings.h"
 #include "kzapschemehandler.h"
 #include "qtdialogservice.h"
 #include "scripteddialogservice.h"
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
     // engine's own set theirs).
     lmf::host::raiseMainThreadStack();
     lmf::browser::prepareEngineEnvironment();
+    lmf::host::HostSettings::prepareDeveloperEnvironment();
     // The private scheme must be declared before the application object.
     lmf::host::KzapSchemeHandler::registerScheme();
     QApplication app(argc, argv);

@@ -1,6 +1,9 @@
 #include "hostpage.h"
 
+#include "hostsettings.h"
 #include "ownorigins.h"
+
+#include <cstdio>
 
 #include <QFile>
 #include <QJsonArray>
@@ -105,6 +108,8 @@ void HostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, con
     // The bridge's first try while the page unloads; its call went one way.
     if (message.startsWith(QStringLiteral("Blocked prompt('\u0001lmf-external\u0001")))
         return;
+    if (HostSettings::pageConsoleToStandardError())
+        std::fprintf(stderr, "%s:%d: %s\n", qPrintable(sourceId), lineNumber, qPrintable(message));
     browser::WebPage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
 }
 

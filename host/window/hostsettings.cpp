@@ -57,6 +57,33 @@ QString HostSettings::aboutUrl()
     return QStringLiteral(LMF_HOST_ABOUT_URL);
 }
 
+bool HostSettings::devToolsWindowEnabled()
+{
+    return qgetenv("CORVALIN_DEVTOOLS") == "1";
+}
+
+QByteArray HostSettings::remoteDebuggingAddress(const QByteArray &devtools)
+{
+    bool ok = false;
+    const int port = devtools.toInt(&ok);
+    if (!ok || port < 1024 || port > 65535 || devtools.trimmed() != devtools)
+        return {};
+    return "127.0.0.1:" + QByteArray::number(port);
+}
+
+bool HostSettings::pageConsoleToStandardError()
+{
+    return qgetenv("CORVALIN_DEBUG") == "1" || devToolsWindowEnabled()
+           || !remoteDebuggingAddress(qgetenv("CORVALIN_DEVTOOLS")).isEmpty();
+}
+
+void HostSettings::prepareDeveloperEnvironment()
+{
+    const QByteArray address = remoteDebuggingAddress(qgetenv("CORVALIN_DEVTOOLS"));
+    if (!address.isEmpty())
+        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", address);
+}
+
 QStringList HostSettings::helpFolders()
 {
     QStringList folders;

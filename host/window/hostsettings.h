@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -20,6 +21,19 @@ public:
     static bool setHelpDocument(const QString &document);
     // The address "About Corvalin" opens.
     static QString aboutUrl();
+
+    // Developer help for application authors, from the environment:
+    // CORVALIN_DEVTOOLS=1 lets F12 open the engine's developer tools for a
+    // window; CORVALIN_DEVTOOLS=PORT (1024-65535) opens the remote debugging
+    // port on 127.0.0.1 instead. Page console messages go to standard error
+    // with either, or with CORVALIN_DEBUG=1. Without them nothing changes.
+    static bool devToolsWindowEnabled();
+    // "127.0.0.1:PORT" for a port value of `devtools`, else empty.
+    static QByteArray remoteDebuggingAddress(const QByteArray &devtools);
+    static bool pageConsoleToStandardError();
+    // Sets the engine's remote debugging address from CORVALIN_DEVTOOLS;
+    // before the application object exists.
+    static void prepareDeveloperEnvironment();
 
     // Where relative documents are looked for, in order: the running
     // program's folder, the folder the host program was built into (its own

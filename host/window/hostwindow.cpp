@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 #include <QWindow>
 
 #include <algorithm>
@@ -106,6 +107,11 @@ HostWindow::HostWindow(const QUrl &startUrl, bool modeless, QWebEngineProfile *p
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, &HostWindow::showHelp);
+    if (HostSettings::devToolsWindowEnabled()) {
+        auto *tools = new QShortcut(QKeySequence(Qt::Key_F12), this);
+        tools->setContext(Qt::WindowShortcut);
+        connect(tools, &QShortcut::activated, this, &HostWindow::showDevTools);
+    }
 
     m_showTimer.setSingleShot(true);
     connect(&m_showTimer, &QTimer::timeout, this, &HostWindow::handleShow);
@@ -124,6 +130,7 @@ HostWindow::HostWindow(const QUrl &startUrl, bool modeless, QWebEngineProfile *p
 
 HostWindow::~HostWindow()
 {
+    delete m_devTools;
     removeTrayIcon();
     // The page goes before the view's profile questions come up.
     if (m_browser)
@@ -332,6 +339,26 @@ void HostWindow::showHelp()
     const QString document = HostSettings::helpDocument();
     if (!document.isEmpty() && !HostSettings::openDocument(document))
         reportMissingHelp(document);
+}
+
+void HostWindow::showDevTools()
+{
+    if (!m_devTools) {
+        m_devTools = new QWebEngineView;
+        m_devTools->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_devTools->setWindowTitle(QStringLiteral("Developer tools - %1").arg(windowTitle()));
+        auto *toolsPage = new QWebEnginePage(m_profile, m_devTools);
+        m_devTools->setPage(toolsPage);
+        m_page->setDevToolsPage(toolsPage);
+        m_devTools->resize(900, 600);
+    }
+    m_devTools->show();
+    m_devTools->raise();
+}
+
+QWidget *HostWindow::devToolsWindow() const
+{
+    return m_devTools.data();
 }
 
 void HostWindow::showAbout()

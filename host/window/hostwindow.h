@@ -91,6 +91,9 @@ public:
     // Opens the help document (F1); nothing while it is empty.
     void showHelp();
     void showAbout();
+    // F12 with CORVALIN_DEVTOOLS=1: the engine's developer tools for this window.
+    void showDevTools();
+    QWidget *devToolsWindow() const;
 
     // The rest of the host frame that `external` acts on.
     void centreFrame() override { centre(); }
@@ -193,6 +196,7 @@ private:
     QUrl m_lastUrl;
     QList<qint64> m_crashTimes;
     bool m_pageFailed = false;
+    QPointer<QWebEngineView> m_devTools;
 };
 
 } // namespace lmf::host

@@ -336,6 +336,39 @@ TEST_F(HostWindowTest, F1AndAboutOpenTheirDocumentsWithTheDesktopsHandler)
     }
 }
 
+// F12 opens the engine's developer tools only when the environment asks
+// for them; page console messages go to standard error only then.
+TEST_F(HostWindowTest, F12OpensDeveloperToolsOnlyWhenAsked)
+{
+    const QByteArray saved = qgetenv("CORVALIN_DEVTOOLS");
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        if (asked)
+            qputenv("CORVALIN_DEVTOOLS", "1");
+        else
+            qunsetenv("CORVALIN_DEVTOOLS");
+        EXPECT_EQ(HostSettings::pageConsoleToStandardError(), asked || qgetenv("CORVALIN_DEBUG") == "1");
+        HostWindow *w = shownWindow();
+        w->activateWindow();
+        QWidget *target = w->browser()->focusProxy();
+        ASSERT_NE(target, nullptr);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_F12);
+        if (asked) {
+            ASSERT_TRUE(waitFor([&] { return w->devToolsWindow() && w->devToolsWindow()->isVisible(); }, 5000));
+            EXPECT_NE(w->page()->devToolsPage(), nullptr);
+        } else {
+            QTest::qWait(200);
+            EXPECT_EQ(w->devToolsWindow(), nullptr);
+            EXPECT_EQ(w->page()->devToolsPage(), nullptr);
+        }
+    }
+    if (saved.isNull())
+        qunsetenv("CORVALIN_DEVTOOLS");
+    else
+        qputenv("CORVALIN_DEVTOOLS", saved);
+}
+
 TEST_F(HostWindowTest, EnterAndEscapeTypedInAFormFieldReachTheField)
 {
     HostWindow *w = shownWindow();

@@ -137,4 +137,19 @@ TEST(HostSettings, HelpDocumentLimitAndAddresses)
     EXPECT_FALSE(HostSettings::resolve(QString()).isValid());
 }
 
+TEST(HostSettings, RemoteDebuggingOnlyOnALoopbackPort)
+{
+    const struct
+    {
+        const char *value;
+        const char *address;
+    } cases[] = {
+        {"9222", "127.0.0.1:9222"}, {"1024", "127.0.0.1:1024"}, {"65535", "127.0.0.1:65535"},
+        {"1", ""},  // the developer-tools window instead
+        {"0", ""},   {"80", ""},   {"65536", ""}, {"-9222", ""}, {"92x2", ""}, {" 9222", ""}, {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HostSettings::remoteDebuggingAddress(c.value), QByteArray(c.address)) << c.value;
+}
+
 } // namespace
