@@ -35,6 +35,17 @@ QString errorReply(const Error &error)
                       {QStringLiteral("n"), double(error.vbNumber())}});
 }
 
+// A whole number the page sent (a handle, a continuation, a function id, a
+// date's milliseconds), or `fallback` for anything else: a number beyond
+// the 64-bit range must not reach a conversion.
+int64_t wholeNumber(const QJsonValue &value, int64_t fallback)
+{
+    const double d = value.toDouble(std::nan(""));
+    if (!std::isfinite(d) || d < -9.0e15 || d > 9.0e15)
+        return fallback;
+    return int64_t(d);
+}
+
 bool holdsPageFunction(const QJsonValue &value)
 {
     if (value.isArray()) {
@@ -194,16 +205,16 @@ Result<Variant> BridgeSession::decode(const QJsonValue &value)
         if (o.contains(QStringLiteral("$u")))
             return Variant::missing();
         if (o.contains(QStringLiteral("$h"))) {
-            DispatchPtr target = object(int64_t(o.value(QStringLiteral("$h")).toDouble(-1)));
+            DispatchPtr target = object(wholeNumber(o.value(QStringLiteral("$h")), -1));
             if (!target)
                 return bridgeError(QStringLiteral("No such object"));
             return Variant(target);
         }
         if (o.contains(QStringLiteral("$f")))
-            return Variant(DispatchPtr(std::make_shared<PageFunction>(m_self, int64_t(o.value(QStringLiteral("$f")).toDouble()),
+            return Variant(DispatchPtr(std::make_shared<PageFunction>(m_self, wholeNumber(o.value(QStringLiteral("$f")), 0),
                                                                        m_generation)));
         if (o.contains(QStringLiteral("$d")))
-            return Variant::fromDateTime(QDateTime::fromMSecsSinceEpoch(qint64(o.value(QStringLiteral("$d")).toDouble())));
+            return Variant::fromDateTime(QDateTime::fromMSecsSinceEpoch(qint64(wholeNumber(o.value(QStringLiteral("$d")), 0))));
         return Error::vb(err::TypeMismatch);
     }
     default:
@@ -248,7 +259,7 @@ QString BridgeSession::handleWhole(const QString &request)
         return errorReply(bridgeError(QStringLiteral("Bad request")));
     const QJsonObject r = document.object();
     for (const QJsonValue &released : r.value(QStringLiteral("rel")).toArray()) {
-        const int64_t handle = int64_t(released.toDouble(0));
+        const int64_t handle = wholeNumber(released, 0);
         if (handle == 0)
             continue;
         if (const auto it = m_objects.find(handle); it != m_objects.end()) {
@@ -260,7 +271,7 @@ QString BridgeSession::handleWhole(const QString &request)
     if (op == QLatin1String("resume")) {
         if (m_posting)
             return errorReply(bridgeError(QStringLiteral("Bad request")));
-        const int64_t continuation = int64_t(r.value(QStringLiteral("k")).toDouble(-1));
+        const int64_t continuation = wholeNumber(r.value(QStringLiteral("k")), -1);
         // Page script runs one call at a time, so only the innermost waiting member can be answered.
         if (m_waiting.empty() || m_waiting.back()->continuation != continuation)
             return errorReply(bridgeError(QStringLiteral("No member waits for this answer")));
@@ -292,7 +303,7 @@ void BridgeSession::post(const QString &request)
 QString BridgeSession::runOp(const QJsonObject &r)
 {
     const QString op = r.value(kOp).toString();
-    DispatchPtr target = object(int64_t(r.value(QStringLiteral("h")).toDouble(-1)));
+    DispatchPtr target = object(wholeNumber(r.value(QStringLiteral("h")), -1));
     if (!target)
         return errorReply(bridgeError(QStringLiteral("No such object")));
     std::vector<Variant> args;

@@ -254,6 +254,25 @@ TEST(BridgeSession, OneWayCallsRunButNeverWaitForThePage)
     EXPECT_EQ(session.waitingMembers(), 1) << "no answer comes one way";
 }
 
+// Numbers beyond any handle (the fuzz target's first find) are refused as
+// unknown, never converted out of range.
+TEST(BridgeSession, NumbersBeyondRangeAreUnknownHandles)
+{
+    BridgeSession session(std::make_shared<Caller>());
+    const QString huge = QStringLiteral("8") + QString(44, QChar('8')) + QStringLiteral("0");
+    for (const QString &request :
+         {"{\"op\":\"call\",\"h\":" + huge + ",\"n\":\"Each\",\"a\":[]}",
+          "{\"op\":\"call\",\"h\":0,\"n\":\"Keep\",\"a\":[{\"$h\":-" + huge + "}]}",
+          "{\"op\":\"call\",\"h\":0,\"n\":\"Keep\",\"a\":[{\"$f\":" + huge + "}]}",
+          "{\"op\":\"call\",\"h\":0,\"n\":\"CallKept\",\"a\":[],\"rel\":[" + huge + ",1e308]}",
+          "{\"op\":\"resume\",\"k\":" + huge + ",\"v\":1}",
+          "{\"op\":\"put\",\"h\":0,\"n\":\"Nothing\",\"a\":[{\"$d\":" + huge + "}]}"}) {
+        const QJsonObject reply = QJsonDocument::fromJson(session.handle(request).toUtf8()).object();
+        EXPECT_FALSE(reply.isEmpty()) << request.toStdString();
+    }
+    EXPECT_EQ(get(session, 0, "Each"), QJsonObject({{"m", 1}})) << "the session goes on";
+}
+
 TEST(BridgeSession, DestroyingWithWaitingMembersUnwindsThem)
 {
     auto session = std::make_unique<BridgeSession>(std::make_shared<Caller>());
