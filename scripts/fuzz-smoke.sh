@@ -9,13 +9,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$(cd "$1" && pwd)
 seconds=${2:-60}
 targets=(archive_fuzzer archive_fuzz_seeds project_fuzzer server_fuzzer
-         vbscript_fuzz_parser vbscript_fuzz_interpreter)
+         vbscript_fuzz_parser vbscript_fuzz_interpreter bridge_fuzzer)
 cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"
 
 export LMF_FUZZ_NO_BUILD=1 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 logs=$dir/fuzz/smoke
 mkdir -p "$logs"
-names=(archive project server vbscript)
+names=(archive project server vbscript bridge)
 pids=()
 status=0
 wait_one() {

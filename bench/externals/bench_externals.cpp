@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     page.load(QUrl("kzb://bench/"));
     loaded.exec();
 
-    const int n = 10000;
+    int n = 10000;
     auto perCall = [&](const QString &setup, const QString &body) {
         const QString code = setup + QStringLiteral("; var t0 = performance.now(); for (var i = 0; i < %1; ++i) { %2; }"
                                                     " (performance.now() - t0) / %1")
@@ -112,5 +112,15 @@ int main(int argc, char **argv)
     std::printf("external.KZA (one round trip):      %.4f ms per call\n", kza);
     std::printf("external.FindResource(name):        %.4f ms per call\n", method);
     std::printf("LoadScript function s.twice(text):  %.4f ms per call\n", loadedCall);
+
+    // Requests beyond one prompt's 10,240 characters go in pieces of 8,000.
+    std::printf("long requests (FindResource of a name of N characters):\n");
+    for (int size : {8000, 100000, 1000000}) {
+        n = size > 100000 ? 10 : 100;
+        const double ms = perCall(QStringLiteral("var name = 'n'.repeat(%1)").arg(size),
+                                  QStringLiteral("external.FindResource(name)"));
+        std::printf("  %8d characters: %9.3f ms per call, %7.1f ms per million characters\n", size, ms,
+                    ms * 1e6 / size);
+    }
     return 0;
 }

@@ -1,15 +1,21 @@
 #include "appicon.h"
+#include "appprofile.h"
+#include "contentarchive.h"
 #include "engineenvironment.h"
 #include "hostapplication.h"
+#include "hostsettings.h"
 #include "kzapschemehandler.h"
 #include "qtdialogservice.h"
 #include "scripteddialogservice.h"
 #include "resourceblock.h"
 #include "scriptsupport.h"
+#include "scriptthread.h"
 #include "sitewindowdialogs.h"
 #include "windowexternals.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 
 #include <cstdio>
@@ -48,7 +54,12 @@ int main(int argc, char **argv)
 {
     if (answeredAsBareHost(argc, argv))
         return 0;
+    // Loaded scripts run on this thread: give it the script threads' stack
+    // before anything deep runs (child processes inherit the limit; the
+    // engine's own set theirs).
+    lmf::host::raiseMainThreadStack();
     lmf::browser::prepareEngineEnvironment();
+    lmf::host::HostSettings::prepareDeveloperEnvironment();
     // The private scheme must be declared before the application object.
     lmf::host::KzapSchemeHandler::registerScheme();
     QApplication app(argc, argv);
@@ -72,7 +83,24 @@ int main(int argc, char **argv)
                                                     : static_cast<lmf::dialogs::DialogService &>(shownDialogs);
     // Script engines' and window-less objects' dialogs belong to the site window.
     lmf::host::SiteWindowDialogs siteDialogs;
-    lmf::host::HostApplication host(dialogs, QWebEngineProfile::defaultProfile());
+    // The application's web data lasts from run to run in a folder of its
+    // own; a bare host keeps nothing.
+    std::unique_ptr<QWebEngineProfile> profile;
+    if (hasBlock) {
+        using lmf::archive::ContentArchive;
+        const auto directory = block.resource(ContentArchive::kResourceType, ContentArchive::kDirectoryResource);
+        QString warning;
+        profile = lmf::host::openApplicationProfile(
+            lmf::host::applicationProfileFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                                                QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                                                directory.value_or(std::span<const std::uint8_t>())),
+            &warning);
+        if (!warning.isEmpty())
+            std::fprintf(stderr, "corvalin_host: %s\n", qPrintable(warning));
+    } else {
+        profile = std::make_unique<QWebEngineProfile>();
+    }
+    lmf::host::HostApplication host(dialogs, profile.get());
     // Every window gets its `external`, whose message boxes its window owns.
     lmf::dialogs::DialogService *ownerless = headless ? static_cast<lmf::dialogs::DialogService *>(&unanswered)
                                                       : static_cast<lmf::dialogs::DialogService *>(&siteDialogs);

@@ -67,6 +67,11 @@ bool WindowExternals::answerPrompt(const QUrl &securityOrigin, const QString &me
     return m_bridge && m_bridge->handlePrompt(securityOrigin, message, result);
 }
 
+bool WindowExternals::takeConsoleMessage(const QString &message)
+{
+    return m_bridge && m_bridge->handleConsoleMessage(message);
+}
+
 std::vector<HostClass> externalsClasses()
 {
     using automation::DispatchPtr;

@@ -45,6 +45,7 @@ public:
 
     bool answerPrompt(const QUrl &securityOrigin, const QString &message, const QString &defaultValue,
                       QString *result) override;
+    bool takeConsoleMessage(const QString &message) override;
 
 private:
     QPointer<HostPage> m_page;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lmf::externals {
@@ -32,6 +33,17 @@ QString errorReply(const Error &error)
     return replyText({{QStringLiteral("e"), error.description.isEmpty() ? Error::vbDescription(error.vbNumber())
                                                                          : error.description},
                       {QStringLiteral("n"), double(error.vbNumber())}});
+}
+
+// A whole number the page sent (a handle, a continuation, a function id, a
+// date's milliseconds), or `fallback` for anything else: a number beyond
+// the 64-bit range must not reach a conversion.
+int64_t wholeNumber(const QJsonValue &value, int64_t fallback)
+{
+    const double d = value.toDouble(std::nan(""));
+    if (!std::isfinite(d) || d < -9.0e15 || d > 9.0e15)
+        return fallback;
+    return int64_t(d);
 }
 
 bool holdsPageFunction(const QJsonValue &value)
@@ -193,16 +205,16 @@ Result<Variant> BridgeSession::decode(const QJsonValue &value)
         if (o.contains(QStringLiteral("$u")))
             return Variant::missing();
         if (o.contains(QStringLiteral("$h"))) {
-            DispatchPtr target = object(int64_t(o.value(QStringLiteral("$h")).toDouble(-1)));
+            DispatchPtr target = object(wholeNumber(o.value(QStringLiteral("$h")), -1));
             if (!target)
                 return bridgeError(QStringLiteral("No such object"));
             return Variant(target);
         }
         if (o.contains(QStringLiteral("$f")))
-            return Variant(DispatchPtr(std::make_shared<PageFunction>(m_self, int64_t(o.value(QStringLiteral("$f")).toDouble()),
+            return Variant(DispatchPtr(std::make_shared<PageFunction>(m_self, wholeNumber(o.value(QStringLiteral("$f")), 0),
                                                                        m_generation)));
         if (o.contains(QStringLiteral("$d")))
-            return Variant::fromDateTime(QDateTime::fromMSecsSinceEpoch(qint64(o.value(QStringLiteral("$d")).toDouble())));
+            return Variant::fromDateTime(QDateTime::fromMSecsSinceEpoch(qint64(wholeNumber(o.value(QStringLiteral("$d")), 0))));
         return Error::vb(err::TypeMismatch);
     }
     default:
@@ -212,13 +224,42 @@ Result<Variant> BridgeSession::decode(const QJsonValue &value)
 
 QString BridgeSession::handle(const QString &request)
 {
+    const QChar kind = request.isEmpty() ? QChar() : request.at(0);
+    if (kind != QChar(2) && kind != QChar(4))
+        return handleWhole(request);
+    const qsizetype idEnd = request.indexOf(QChar(3));
+    if (idEnd < 2 || idEnd > 64)
+        return errorReply(bridgeError(QStringLiteral("Bad request")));
+    const QString id = request.mid(1, idEnd - 1);
+    const QStringView piece = QStringView(request).mid(idEnd + 1);
+    auto it = std::find_if(m_pieces.begin(), m_pieces.end(), [&](const auto &p) { return p.first == id; });
+    if (it == m_pieces.end()) {
+        if (m_pieces.size() >= kMaxRequestsInPieces)
+            m_pieces.erase(m_pieces.begin()); // a frame that went away mid-request
+        m_pieces.emplace_back(id, QString());
+        it = m_pieces.end() - 1;
+    }
+    if (it->second.size() + piece.size() > kMaxRequestChars) {
+        m_pieces.erase(it);
+        return errorReply(Error::vb(err::OutOfMemory, QStringLiteral("The call is larger than the host accepts")));
+    }
+    it->second.append(piece);
+    if (kind == QChar(2))
+        return QStringLiteral("{\"more\":1}");
+    const QString whole = std::move(it->second);
+    m_pieces.erase(it);
+    return handleWhole(whole);
+}
+
+QString BridgeSession::handleWhole(const QString &request)
+{
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8(), &parseError);
     if (!document.isObject())
         return errorReply(bridgeError(QStringLiteral("Bad request")));
     const QJsonObject r = document.object();
     for (const QJsonValue &released : r.value(QStringLiteral("rel")).toArray()) {
-        const int64_t handle = int64_t(released.toDouble(0));
+        const int64_t handle = wholeNumber(released, 0);
         if (handle == 0)
             continue;
         if (const auto it = m_objects.find(handle); it != m_objects.end()) {
@@ -228,7 +269,9 @@ QString BridgeSession::handle(const QString &request)
     }
     const QString op = r.value(kOp).toString();
     if (op == QLatin1String("resume")) {
-        const int64_t continuation = int64_t(r.value(QStringLiteral("k")).toDouble(-1));
+        if (m_posting)
+            return errorReply(bridgeError(QStringLiteral("Bad request")));
+        const int64_t continuation = wholeNumber(r.value(QStringLiteral("k")), -1);
         // Page script runs one call at a time, so only the innermost waiting member can be answered.
         if (m_waiting.empty() || m_waiting.back()->continuation != continuation)
             return errorReply(bridgeError(QStringLiteral("No member waits for this answer")));
@@ -241,15 +284,26 @@ QString BridgeSession::handle(const QString &request)
         waiting->answered = true;
         return continueFiber(waiting);
     }
-    if (holdsPageFunction(r.value(QStringLiteral("a"))))
+    if (holdsPageFunction(r.value(QStringLiteral("a")))) {
+        if (m_posting)
+            return errorReply(bridgeError(QStringLiteral("A call without a reply cannot call the page back")));
         return runInFiber([this, r] { return runOp(r); });
+    }
     return runOp(r);
+}
+
+void BridgeSession::post(const QString &request)
+{
+    const bool outer = m_posting;
+    m_posting = true;
+    handle(request);
+    m_posting = outer;
 }
 
 QString BridgeSession::runOp(const QJsonObject &r)
 {
     const QString op = r.value(kOp).toString();
-    DispatchPtr target = object(int64_t(r.value(QStringLiteral("h")).toDouble(-1)));
+    DispatchPtr target = object(wholeNumber(r.value(QStringLiteral("h")), -1));
     if (!target)
         return errorReply(bridgeError(QStringLiteral("No such object")));
     std::vector<Variant> args;
@@ -362,6 +416,7 @@ void BridgeSession::reset()
     }
     m_objects.clear();
     m_handles.clear();
+    m_pieces.clear();
 }
 
 } // namespace lmf::externals

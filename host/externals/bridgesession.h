@@ -27,6 +27,12 @@ class Fiber;
 //   {"op":"resume","k":1,"v":...} or {"op":"resume","k":1,"x":"message"}
 //                                         a page function's result for a waiting member
 // Any request may carry "rel":[handles] to release first.
+//
+// A request too long for one round trip comes in pieces: "\x02ID\x03TEXT"
+// adds TEXT to request ID and is answered {"more":1}; "\x04ID\x03TEXT" adds
+// the last piece and runs the whole request. Pieces of a few requests can be
+// under way at once (frames of other processes); a whole request may hold
+// kMaxRequestChars.
 // Replies: {"v":value} (no "v": nothing), {"m":1}, {"e":"description","n":number},
 // or {"cb":function,"a":[...],"k":continuation}: call that page function with
 // those arguments and send its result back with "resume" and "k".
@@ -44,6 +50,9 @@ class BridgeSession
 public:
     static constexpr std::size_t kMaxHandles = 100000;
     static constexpr int kMaxCallbackDepth = 64;
+    // The host's 1 MB for one call, with room for the request's escapes.
+    static constexpr qsizetype kMaxRequestChars = 4 * 1024 * 1024;
+    static constexpr std::size_t kMaxRequestsInPieces = 4;
 
     explicit BridgeSession(automation::DispatchPtr root);
     ~BridgeSession();
@@ -51,6 +60,9 @@ public:
     BridgeSession &operator=(const BridgeSession &) = delete;
 
     QString handle(const QString &request);
+    // A request whose sender waits for no reply (see PageBridge): run as
+    // handle() would, except that it may call back no page function.
+    void post(const QString &request);
 
     // The page is gone: every handle but the root is released and members
     // still waiting on a page function get an error from it.
@@ -70,6 +82,7 @@ public:
 
 private:
     struct Waiting;
+    QString handleWhole(const QString &request);
     QString runOp(const QJsonObject &request);
     QString runInFiber(std::function<QString()> work);
     QString continueFiber(const std::shared_ptr<Waiting> &waiting);
@@ -85,6 +98,8 @@ private:
     std::vector<std::shared_ptr<Waiting>> m_waiting; // innermost last
     std::shared_ptr<Waiting> m_running;             // the fiber whose body runs now
     std::shared_ptr<BridgeSession *> m_self;        // page functions reach the session through it
+    bool m_posting = false;
+    std::vector<std::pair<QString, QString>> m_pieces; // request id -> text so far, oldest first
 };
 
 } // namespace lmf::externals

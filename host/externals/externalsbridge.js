@@ -2,6 +2,12 @@
 // one synchronous round trip through prompt(), answered by the host (which
 // checks this frame's origin on every call). Objects the host hands out
 // become proxies too; their handles are released when the page drops them.
+//
+// The engine cuts a prompt's text at 10,240 characters, so longer requests
+// go in pieces. While the page unloads (beforeunload, pagehide, unload and
+// the visibilitychange that comes with them) the engine allows no prompt:
+// then calls go one way through the console with this page's token, and
+// return nothing, so a page can still save its state as it closes.
 (function () {
     'use strict';
     if (Object.prototype.hasOwnProperty.call(window, '__lmfExternalBridge'))
@@ -13,6 +19,12 @@
         return;
     const MARK = '\u0001lmf-external\u0001';
     const nativePrompt = window.prompt.bind(window);
+    const nativeLog = console.log.bind(console);
+    const POSTED = '\u0001lmf-external-post\u0001';
+    const token = /*LMF-POST-TOKEN*/null;
+    const PIECE = 8000;
+    const pieceSeries = Math.random().toString(36).slice(2, 10);
+    let nextPieced = 1;
 
     const functions = new Map();   // id -> page function handed to the host
     const functionIds = new WeakMap();
@@ -73,10 +85,37 @@
         return undefined;
     }
 
+    // One round trip; null when the engine blocks prompts.
+    function ask(text) {
+        if (text.length <= PIECE)
+            return nativePrompt(MARK + text, '');
+        const id = pieceSeries + (nextPieced++).toString(36);
+        let at = 0;
+        while (text.length - at > PIECE) {
+            let end = at + PIECE;
+            const c = text.charCodeAt(end - 1);
+            if (c >= 0xD800 && c <= 0xDBFF)
+                end--;   // a surrogate pair stays in one piece
+            const r = nativePrompt(MARK + '\u0002' + id + '\u0003' + text.slice(at, end), '');
+            if (r !== '{"more":1}')
+                return r;
+            at = end;
+        }
+        return nativePrompt(MARK + '\u0004' + id + '\u0003' + text.slice(at), '');
+    }
+
+    // Sends `request`; a read while prompts are blocked sends nothing and
+    // answers {posted: 1}, a call or a write goes one way.
     function send(request) {
         if (toRelease.length)
             request.rel = toRelease.splice(0, toRelease.length);
-        let reply = nativePrompt(MARK + JSON.stringify(request), '');
+        const text = JSON.stringify(request);
+        let reply = ask(text);
+        if (reply === null && token !== null) {
+            if (request.op !== 'get')
+                nativeLog(POSTED + token + text);
+            return { posted: 1 };
+        }
         for (;;) {
             if (typeof reply !== 'string')
                 throw noSuchObject();
@@ -100,7 +139,7 @@
             } catch (e) {
                 answer = { op: 'resume', k: r.k, x: String(e && e.message !== undefined ? e.message : e) };
             }
-            reply = nativePrompt(MARK + JSON.stringify(answer), '');
+            reply = ask(JSON.stringify(answer));
         }
     }
 
@@ -116,6 +155,8 @@
         if (methods.has(key))
             return method(h, name);
         const r = send({ op: 'get', h: h, n: name });
+        if (r.posted)
+            return method(h, name);   // nothing can be read now; only calls go
         if (r.m) {
             methods.add(key);
             return method(h, name);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUuid>
 #include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
 
@@ -11,6 +12,7 @@ namespace lmf::externals {
 namespace {
 
 const QString kMark = QStringLiteral("\u0001lmf-external\u0001");
+const QString kPostMark = QStringLiteral("\u0001lmf-external-post\u0001");
 const QString kScriptName = QStringLiteral("lmf-external-bridge");
 
 QString bridgeSource()
@@ -30,18 +32,23 @@ PageBridge::PageBridge(QWebEnginePage *page, automation::DispatchPtr external, O
 {
     if (!page)
         return;
+    if (!pageOrigins.isEmpty())
+        m_token = QUuid::createUuid().toString(QUuid::Id128);
     QWebEngineScriptCollection &scripts = page->scripts();
-    if (scripts.find(kScriptName).isEmpty())
-        scripts.insert(script(pageOrigins));
+    for (const QWebEngineScript &old : scripts.find(kScriptName))
+        scripts.remove(old);
+    scripts.insert(script(pageOrigins, m_token));
     // A new document drops the old one's objects and frees waiting members.
     connect(page, &QWebEnginePage::loadStarted, this, [this] { m_session.reset(); });
 }
 
 PageBridge::~PageBridge() = default;
 
-QWebEngineScript PageBridge::script(const QStringList &pageOrigins)
+QWebEngineScript PageBridge::script(const QStringList &pageOrigins, const QString &token)
 {
     QString source = bridgeSource();
+    if (!token.isEmpty())
+        source.replace(QStringLiteral("/*LMF-POST-TOKEN*/null"), QLatin1Char('\'') + token + QLatin1Char('\''));
     if (!pageOrigins.isEmpty())
         source.replace(QStringLiteral("/*LMF-OWN-ORIGINS*/null"),
                        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(pageOrigins)).toJson(QJsonDocument::Compact)));
@@ -77,6 +84,16 @@ bool PageBridge::handlePrompt(const QUrl &securityOrigin, const QString &message
     const QString answer = m_session.handle(message.mid(kMark.size()));
     if (result)
         *result = answer;
+    return true;
+}
+
+bool PageBridge::handleConsoleMessage(const QString &message)
+{
+    if (!message.startsWith(kPostMark))
+        return false;
+    const QStringView rest = QStringView(message).mid(kPostMark.size());
+    if (!m_token.isEmpty() && rest.startsWith(m_token))
+        m_session.post(rest.mid(m_token.size()).toString());
     return true;
 }
 

@@ -8,8 +8,11 @@
 #include "scriptengine.h"
 #include "vbscriptengine.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 
 namespace lmf::externals {
@@ -92,6 +95,47 @@ vbscript::DialogHandler siteDialogs()
     return handler;
 }
 
+// Closes the modal dialogs opened on the widget thread after it was made,
+// newest first, once `limit` has passed; nothing off that thread.
+class DialogCloser
+{
+public:
+    explicit DialogCloser(std::chrono::milliseconds limit)
+    {
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        if (!app || QThread::currentThread() != app->thread())
+            return;
+        m_outer = QApplication::activeModalWidget();
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { closeNewer(); });
+        m_timer.start(limit);
+    }
+
+    // Whether the limit passed while the call waited in the event loop.
+    bool fired() const { return m_fired; }
+
+private:
+    void closeNewer()
+    {
+        m_fired = true;
+        for (int round = 0; round < 64; ++round) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_outer)
+                return;
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->done(0);
+            else
+                modal->close();
+            if (QApplication::activeModalWidget() == modal)
+                return; // it stays: leave it to its owner
+        }
+    }
+
+    QPointer<QWidget> m_outer;
+    QTimer m_timer;
+    bool m_fired = false;
+};
+
 // An object of a loaded script (its global object, and every object and
 // function it hands out, such as a function read as a property) as its
 // callers see it: every call held to the time limit. Holds the engine
@@ -129,12 +173,21 @@ private:
         if (!engine)
             return call();
         std::optional<host::ScriptDeadline> deadline(std::in_place, *engine);
+        // The interrupt reaches a script only when it runs again: a message
+        // box it shows on the window's thread that nobody answers is closed
+        // when the limit passes (answered as closed), so the call ends with
+        // the interrupt error and the window stays closable.
+        DialogCloser closer(host::scriptTimeLimit());
         Result<Variant> result = call();
-        const bool expired = deadline->expired();
+        const bool interrupted = deadline->expired();
         deadline.reset();
         // Only this call ran too long; the script's next one starts afresh.
-        if (expired)
+        if (interrupted)
             engine->clearInterrupt();
+        // Past the limit is a failure even when the script got to its end
+        // (it waited in a dialog the limit closed): the engines' interrupt error.
+        if ((interrupted || closer.fired()) && result.ok())
+            result = Error{int32_t(hr::Abort), QStringLiteral("The script was stopped"), {}, 0, 0};
         if (result.ok() && result.value().isObject() && result.value().objectValue()
             && !dynamic_cast<TimedObject *>(result.value().objectValue().get()))
             return Variant(DispatchPtr(std::make_shared<TimedObject>(result.value().objectValue(), m_engine)));
@@ -168,6 +221,7 @@ Result<std::unique_ptr<ScriptRunner>> ScriptRunner::start(const QString &code, c
         vb->setDialogHandler(siteDialogs());
     engine->addNamedItem(QStringLiteral("external"), std::make_shared<Externals>());
     host::ScriptDeadline deadline(*engine, std::move(group));
+    DialogCloser closer(host::scriptTimeLimit());
     if (auto ran = engine->run(code, sourceName); !ran)
         return ran.error();
     return std::unique_ptr<ScriptRunner>(new ScriptRunner(std::move(engine)));

@@ -1,6 +1,7 @@
 #include "contentresolver.h"
 
 #include "kzapaddress.h"
+#include "webcontenttypes.h"
 
 #include <QMimeDatabase>
 
@@ -50,6 +51,9 @@ int ContentResolver::findEntry(const QByteArray &name) const
 
 QByteArray ContentResolver::mimeTypeForName(const QByteArray &name)
 {
+    if (const std::string_view web = archive::webContentType(std::string_view(name.constData(), size_t(name.size())));
+        !web.empty())
+        return QByteArray(web.data(), qsizetype(web.size()));
     static const QMimeDatabase database;
     const QMimeType type = database.mimeTypeForFile(QString::fromUtf8(name), QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
@@ -73,6 +77,9 @@ ContentReply ContentResolver::resource(const QByteArray &name) const
         if (const QByteArray type = mimeTypeForName(name); !type.isEmpty())
             reply.mimeType = type;
     }
+    const std::string typed = archive::withUtf8Charset(
+        std::string_view(reply.mimeType.constData(), size_t(reply.mimeType.size())), reply.entry.bytes());
+    reply.mimeType = QByteArray(typed.data(), qsizetype(typed.size()));
     return reply;
 }
 
@@ -101,6 +108,7 @@ ContentReply ContentResolver::script(const QByteArray &name, const QByteArray &q
     ContentReply reply;
     reply.ok = true;
     reply.text = result->toUtf8();
+    reply.mimeType = "text/html; charset=utf-8";
     return reply;
 }
 

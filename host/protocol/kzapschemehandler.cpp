@@ -2,6 +2,7 @@
 
 #include "kzapaddress.h"
 #include "replydevice.h"
+#include "scriptthread.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -37,6 +38,8 @@ KzapSchemeHandler::KzapSchemeHandler(const archive::ContentArchive &archive, Scr
 {
     m_filePool->setMaxThreadCount(kMaxFileWorkers);
     m_scriptPool->setMaxThreadCount(kMaxScriptWorkers);
+    // The stack the engines' depth limits assume.
+    m_scriptPool->setStackSize(uint(kScriptThreadStackBytes));
 }
 
 KzapSchemeHandler::~KzapSchemeHandler()

@@ -1,6 +1,7 @@
 #include "contentresponder.h"
 
 #include "httpdate.h"
+#include "webcontenttypes.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,8 @@ namespace lmf::server {
 namespace {
 
 constexpr std::string_view kDefaultType = "text/html";
+// A script's result is text the engine made, always UTF-8.
+constexpr std::string_view kScriptResultType = "text/html; charset=utf-8";
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -133,7 +136,8 @@ ContentResponder::Outcome ContentResponder::resource(const Request &request, Res
         if (result == Load::Failed)
             return Outcome::Close;
     }
-    response.head = responseHead(m_archive.servingMode(), type, body->size(), std::time(nullptr));
+    response.head = responseHead(m_archive.servingMode(), archive::withUtf8Charset(type, body->bytes()),
+                                 body->size(), std::time(nullptr));
     response.entry = std::move(body);
     return Outcome::Respond;
 }
@@ -163,7 +167,7 @@ ContentResponder::Outcome ContentResponder::script(const Request &request, Respo
         return Outcome::Close;
     // A script's result is whatever its caller passed in; the browser must
     // not guess a more powerful type for it.
-    response.head = responseHead(m_archive.servingMode(), kDefaultType, result->size(), std::time(nullptr),
+    response.head = responseHead(m_archive.servingMode(), kScriptResultType, result->size(), std::time(nullptr),
                                  kNoSniffHeader);
     response.text = std::move(*result);
     return Outcome::Respond;

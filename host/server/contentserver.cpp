@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "portdraw.h"
 #include "requestparser.h"
+#include "scriptthread.h"
 
 #include <asio.hpp>
 
@@ -24,14 +25,17 @@ using asio::ip::tcp;
 
 namespace {
 
-// Joins the pool unless that takes longer than `limit`; the joining thread
-// is then left to wait alone.
-bool joinWithin(asio::thread_pool &pool, std::chrono::milliseconds limit)
+// Joins the threads unless that takes longer than `limit`; they are then
+// left to end on their own (with everything they may still touch).
+bool joinWithin(std::vector<host::ScriptThread> &threads, std::chrono::milliseconds limit)
 {
     auto joined = std::make_shared<std::promise<void>>();
     std::future<void> done = joined->get_future();
-    std::thread([&pool, joined] {
-        pool.join();
+    auto waiting = std::make_shared<std::vector<host::ScriptThread>>(std::move(threads));
+    threads.clear();
+    std::thread([waiting, joined] {
+        for (host::ScriptThread &thread : *waiting)
+            thread.join();
         joined->set_value();
     }).detach();
     return done.wait_for(limit) == std::future_status::ready;
@@ -81,7 +85,10 @@ struct ContentServer::Impl
     std::size_t nextContext = 0;
     std::vector<std::thread> ioThreads;
     std::unique_ptr<asio::thread_pool> decodePool;
+    // Script requests run on threads of their own with the stack the engines'
+    // depth limits assume; the pool has none of its own.
     std::unique_ptr<asio::thread_pool> scriptPool;
+    std::vector<host::ScriptThread> scriptThreads;
     bool running = false;
 };
 
@@ -328,7 +335,9 @@ bool ContentServer::start()
     d.port = port;
     d.secret = &m_secret;
     d.decodePool = std::make_unique<asio::thread_pool>(std::max(1u, d.options.decodeThreads));
-    d.scriptPool = std::make_unique<asio::thread_pool>(std::max(1u, d.options.scriptThreads));
+    d.scriptPool = std::make_unique<asio::thread_pool>(0);
+    for (unsigned i = 0; i < std::max(1u, d.options.scriptThreads); ++i)
+        d.scriptThreads.emplace_back([pool = d.scriptPool.get()] { pool->attach(); });
     if (d.options.scriptWorkerIdle) {
         // The pool hands these to whichever worker is free; one left over
         // meets a worker already prepared and does nothing.
@@ -360,7 +369,7 @@ void ContentServer::stop()
     if (d.options.stopScripts)
         d.options.stopScripts();
     d.scriptPool->stop();
-    const bool scriptsEnded = joinWithin(*d.scriptPool, d.options.stopWait);
+    const bool scriptsEnded = joinWithin(d.scriptThreads, d.options.stopWait);
     // Decoding always ends; its answers land in the stopped contexts.
     d.decodePool->join();
     d.work.clear();

@@ -1,4 +1,5 @@
 #include "contentresponder.h"
+#include "webcontenttypes.h"
 
 #include <QMimeDatabase>
 
@@ -9,6 +10,8 @@ namespace lmf::server {
 
 std::string mimeContentType(std::string_view name)
 {
+    if (const std::string_view web = archive::webContentType(name); !web.empty())
+        return std::string(web);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos)
         return {};

@@ -1,6 +1,9 @@
 #include "hostpage.h"
 
+#include "hostsettings.h"
 #include "ownorigins.h"
+
+#include <cstdio>
 
 #include <QFile>
 #include <QJsonArray>
@@ -86,6 +89,28 @@ bool HostPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, 
     if (m_promptHandler && m_promptHandler->answerPrompt(securityOrigin, msg, defaultValue, result))
         return true;
     return browser::WebPage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+}
+
+bool HostPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    // Page script cannot ask while its page unloads, so this is the
+    // engine's "leave this page?".
+    if (m_leaving)
+        return true;
+    return browser::WebPage::javaScriptConfirm(securityOrigin, msg);
+}
+
+void HostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                        const QString &sourceId)
+{
+    if (m_promptHandler && m_promptHandler->takeConsoleMessage(message))
+        return;
+    // The bridge's first try while the page unloads; its call went one way.
+    if (message.startsWith(QStringLiteral("Blocked prompt('\u0001lmf-external\u0001")))
+        return;
+    if (HostSettings::pageConsoleToStandardError())
+        std::fprintf(stderr, "%s:%d: %s\n", qPrintable(sourceId), lineNumber, qPrintable(message));
+    browser::WebPage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
 }
 
 QWebEnginePage *HostPage::createWindow(WebWindowType type)

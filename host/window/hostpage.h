@@ -16,6 +16,8 @@ public:
     // True when the handler answered; false leaves the prompt to the engine.
     virtual bool answerPrompt(const QUrl &securityOrigin, const QString &message, const QString &defaultValue,
                               QString *result) = 0;
+    // True when the console message was the handler's (and so is not logged).
+    virtual bool takeConsoleMessage(const QString &message) { Q_UNUSED(message); return false; }
 };
 
 // The page of a host window: the status-text event of the browser layer,
@@ -31,6 +33,11 @@ public:
     // Not owned; nullptr gives every prompt to the engine.
     void setPromptHandler(PromptHandler *handler) { m_promptHandler = handler; }
     PromptHandler *promptHandler() const { return m_promptHandler; }
+
+    // While the window ends, the page's "leave this page?" question is
+    // answered yes: the page's handlers run, but cannot keep it.
+    void setLeaving(bool leaving) { m_leaving = leaving; }
+    bool isLeaving() const { return m_leaving; }
 
     // Makes the page of a new window; nullptr refuses the request.
     using NewWindowFactory = std::function<QWebEnginePage *(WebWindowType type)>;
@@ -50,11 +57,15 @@ signals:
 protected:
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                           QString *result) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceId) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
 
 private:
     PromptHandler *m_promptHandler = nullptr;
     NewWindowFactory m_newWindowFactory;
+    bool m_leaving = false;
 };
 
 } // namespace lmf::host

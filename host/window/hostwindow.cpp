@@ -1,6 +1,7 @@
 #include "hostwindow.h"
 
 #include "contextmenukind.h"
+#include "dialogservice.h"
 #include "dialogunits.h"
 #include "hostpage.h"
 #include "hostsettings.h"
@@ -16,6 +17,8 @@
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -95,7 +98,7 @@ HostWindow::HostWindow(const QUrl &startUrl, bool modeless, QWebEngineProfile *p
     });
     m_page->setNewWindowFactory([this](QWebEnginePage::WebWindowType) { return openNewWindow(); });
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
-        if (!url.isEmpty())
+        if (!url.isEmpty() && !m_leaving)
             m_lastUrl = url;
     });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
@@ -104,6 +107,11 @@ HostWindow::HostWindow(const QUrl &startUrl, bool modeless, QWebEngineProfile *p
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, &HostWindow::showHelp);
+    if (HostSettings::devToolsWindowEnabled()) {
+        auto *tools = new QShortcut(QKeySequence(Qt::Key_F12), this);
+        tools->setContext(Qt::WindowShortcut);
+        connect(tools, &QShortcut::activated, this, &HostWindow::showDevTools);
+    }
 
     m_showTimer.setSingleShot(true);
     connect(&m_showTimer, &QTimer::timeout, this, &HostWindow::handleShow);
@@ -122,6 +130,7 @@ HostWindow::HostWindow(const QUrl &startUrl, bool modeless, QWebEngineProfile *p
 
 HostWindow::~HostWindow()
 {
+    delete m_devTools;
     removeTrayIcon();
     // The page goes before the view's profile questions come up.
     if (m_browser)
@@ -280,6 +289,10 @@ std::uint32_t HostWindow::frameWindowId() const
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return 0;
+    // The native window's id as it is now: making the window top-most
+    // recreates it, and the widget's own id is not updated then.
+    if (const QWindow *native = windowHandle())
+        return std::uint32_t(native->winId());
     return std::uint32_t(const_cast<HostWindow *>(this)->winId());
 }
 
@@ -324,13 +337,43 @@ void HostWindow::openWindow()
 void HostWindow::showHelp()
 {
     const QString document = HostSettings::helpDocument();
-    if (!document.isEmpty())
-        HostSettings::openDocument(document);
+    if (!document.isEmpty() && !HostSettings::openDocument(document))
+        reportMissingHelp(document);
+}
+
+void HostWindow::showDevTools()
+{
+    if (!m_devTools) {
+        m_devTools = new QWebEngineView;
+        m_devTools->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_devTools->setWindowTitle(QStringLiteral("Developer tools - %1").arg(windowTitle()));
+        auto *toolsPage = new QWebEnginePage(m_profile, m_devTools);
+        m_devTools->setPage(toolsPage);
+        m_page->setDevToolsPage(toolsPage);
+        m_devTools->resize(900, 600);
+    }
+    m_devTools->show();
+    m_devTools->raise();
+}
+
+QWidget *HostWindow::devToolsWindow() const
+{
+    return m_devTools.data();
 }
 
 void HostWindow::showAbout()
 {
-    HostSettings::openDocument(HostSettings::aboutUrl());
+    if (!HostSettings::openDocument(HostSettings::aboutUrl()))
+        reportMissingHelp(HostSettings::aboutUrl());
+}
+
+void HostWindow::reportMissingHelp(const QString &document)
+{
+    const QString text = QStringLiteral("No help is installed: %1 is in none of %2.")
+                             .arg(document, HostSettings::helpFolders().join(QStringLiteral(", ")));
+    setStatusText(text);
+    if (m_dialogs)
+        m_dialogs->showMessage(text);
 }
 
 void HostWindow::resizeEvent(QResizeEvent *event)
@@ -371,7 +414,7 @@ void HostWindow::handleDocumentComplete()
 void HostWindow::handleShow()
 {
     m_showTimer.stop();
-    if (m_shown)
+    if (m_shown || m_leaving || m_exiting)
         return;
     m_shown = true;
     emit shownChanged();
@@ -391,8 +434,12 @@ void HostWindow::handleShow()
 
 void HostWindow::handleExit()
 {
-    if (m_exiting)
+    if (m_exiting || m_leaving)
         return;
+    if (m_page && !m_pageLeft) {
+        leavePageThenExit();
+        return;
+    }
     m_exiting = true;
     removeTrayIcon();
     m_showTimer.stop();
@@ -400,6 +447,34 @@ void HostWindow::handleExit()
     emit exited();
     if (m_modeless)
         deleteLater();
+}
+
+// The page gets to save its state as a browser tab would when closed: the
+// window goes at once, and a blank page replaces the document so that its
+// beforeunload, visibilitychange, pagehide and unload handlers run (they
+// cannot keep it). A page that does not let go is left after the limit.
+void HostWindow::leavePageThenExit()
+{
+    m_leaving = true;
+    m_showTimer.stop();
+    QWidget::hide();
+    m_page->setLeaving(true);
+    auto finish = [this] {
+        if (!m_leaving)
+            return;
+        m_leaving = false;
+        m_pageLeft = true;
+        handleExit();
+    };
+    connect(
+        m_page, &QWebEnginePage::loadFinished, this,
+        [this, finish](bool) {
+            if (m_page->url().scheme() == QLatin1String("about"))
+                finish();
+        },
+        Qt::QueuedConnection);
+    QTimer::singleShot(kLeaveLimitMs, this, finish);
+    m_page->load(QUrl(QStringLiteral("about:blank")));
 }
 
 void HostWindow::handleRemoveAbout()
@@ -492,7 +567,7 @@ QWebEnginePage *HostWindow::openNewWindow()
 
 void HostWindow::handlePageEnded(int status)
 {
-    if (status == QWebEnginePage::NormalTerminationStatus || m_exiting)
+    if (status == QWebEnginePage::NormalTerminationStatus || m_exiting || m_leaving)
         return;
     static const QElapsedTimer clock = [] {
         QElapsedTimer started;

@@ -91,6 +91,9 @@ public:
     // Opens the help document (F1); nothing while it is empty.
     void showHelp();
     void showAbout();
+    // F12 with CORVALIN_DEVTOOLS=1: the engine's developer tools for this window.
+    void showDevTools();
+    QWidget *devToolsWindow() const;
 
     // The rest of the host frame that `external` acts on.
     void centreFrame() override { centre(); }
@@ -139,10 +142,14 @@ public:
     QMenu *trayMenu() const { return m_trayMenu; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
 
+    // How long an ending window waits for its page's unload handlers.
+    static constexpr int kLeaveLimitMs = 3000;
+
 signals:
     // The window became visible for the first time (or would have, but the tray hides it).
     void shownChanged();
-    // The exit command ran; for the main window the program ends.
+    // The exit command ran (once the page has run its unload handlers, for
+    // kLeaveLimitMs at most); for the main window the program ends.
     void exited();
     // A modeless window made for a page's new-window request.
     void newWindowOpened(lmf::host::HostWindow *window);
@@ -156,6 +163,8 @@ private:
     void handleDocumentComplete();
     void handleShow();
     void handleExit();
+    void leavePageThenExit();
+    void reportMissingHelp(const QString &document);
     void handleRemoveAbout();
     void handleWindowCall(const QString &name, int a, int b);
     void layoutChildren();
@@ -186,12 +195,15 @@ private:
     bool m_hideWithTray = false;
     bool m_resizable = true;
     bool m_exiting = false;
+    bool m_leaving = false;   // the page runs its unload handlers before the exit
+    bool m_pageLeft = false;
     quint32 m_allowedMenus = kAllContextMenus;
     dialogs::DialogService *m_dialogs = nullptr;
     // The last address the page showed, and when its process last died.
     QUrl m_lastUrl;
     QList<qint64> m_crashTimes;
     bool m_pageFailed = false;
+    QPointer<QWebEngineView> m_devTools;
 };
 
 } // namespace lmf::host

@@ -13,16 +13,16 @@ namespace lmf::dialogs {
 
 namespace {
 
-QMessageBox::StandardButton standardButton(int code)
+QString buttonText(int code)
 {
     switch (code) {
-    case 2: return QMessageBox::Cancel;
-    case 3: return QMessageBox::Abort;
-    case 4: return QMessageBox::Retry;
-    case 5: return QMessageBox::Ignore;
-    case 6: return QMessageBox::Yes;
-    case 7: return QMessageBox::No;
-    default: return QMessageBox::Ok;
+    case 2: return QMessageBox::tr("Cancel");
+    case 3: return QMessageBox::tr("Abort");
+    case 4: return QMessageBox::tr("Retry");
+    case 5: return QMessageBox::tr("Ignore");
+    case 6: return QMessageBox::tr("&Yes");
+    case 7: return QMessageBox::tr("&No");
+    default: return QMessageBox::tr("OK");
     }
 }
 
@@ -54,8 +54,10 @@ int QtUtilityDialogs::messageBox(const QString &text, const QString &title, int 
     case MessageBoxStyle::Information: box.setIcon(QMessageBox::Information); break;
     case MessageBoxStyle::NoIcon: break;
     }
+    // One role for all: Qt lays standard buttons out by role, which would
+    // put Retry before Abort; the box reads in the style's order.
     for (int code : s.buttons) {
-        QPushButton *b = box.addButton(standardButton(code));
+        QPushButton *b = box.addButton(buttonText(code), QMessageBox::ActionRole);
         b->setProperty("answer", code);
         if (code == s.defaultButton)
             box.setDefaultButton(b);

@@ -266,6 +266,86 @@ TEST(HostExternals, WindowExternalActsOnItsWindowAndOnlyForOwnContent)
     EXPECT_FALSE(createsExternals()) << "revoked at the end";
 }
 
+// Calls longer than one prompt() carries, and calls a page makes while it
+// closes (when the engine allows no prompt), in both serving modes.
+TEST(HostExternals, CallsOfAnySizeAndWhileThePageCloses)
+{
+    ASSERT_TRUE(schemeDeclared);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(QStringLiteral("serving mode %1").arg(mode).toStdString());
+        QTemporaryDir saved;
+        ASSERT_TRUE(saved.isValid());
+        const QByteArray folder = saved.path().toUtf8();
+        const std::string saving =
+            "<html><head><title>Saving</title><script>"
+            "function save(what) { external.WriteTextFile('" + folder.toStdString() + "/' + what + '.txt', what); }"
+            "['beforeunload', 'pagehide', 'unload'].forEach(function (name) {"
+            "  window.addEventListener(name, function () { save(name); }); });"
+            "document.addEventListener('visibilitychange', function () {"
+            "  if (document.visibilityState === 'hidden') save('visibilitychange'); });"
+            "</script></head><body>saving</body></html>";
+        MemoryResources resources = buildArchive(
+            {
+                {"index.htm", "<html><head><title>Own</title></head><body>own</body></html>"},
+                {"saving.htm", saving},
+                {"other.htm", "<html><head><title>Other</title></head><body>other</body></html>"},
+                {"tools.js", "function Len(s) { return s.length + ':' + s.slice(-2); }"},
+                {"big.txt", std::string(200000, 'b')},
+            },
+            std::uint32_t(mode));
+        ExternalsHost setup;
+        ASSERT_EQ(setup.host.start(&resources), 0);
+        HostWindow *w = setup.host.createMainWindow();
+        ASSERT_TRUE(waitFor([&] { return w->windowTitle() == QLatin1String("Own"); }));
+        ASSERT_TRUE(waitFor([&] { return evaluate(w, "window.external && external.KZA === true").toBool(); }));
+
+        // Requests of many pieces, a piece boundary inside a surrogate pair
+        // among them, and a long reply.
+        const QString written = saved.filePath("long.txt");
+        EXPECT_EQ(evaluate(w, "window.text = 'a'.repeat(7990) + '\\ud83d\\ude00'.repeat(300000) + 'end';"
+                              "external.WriteTextFile('" + written + "', text)"),
+                  QVariant(true));
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), evaluate(w, "text").toString());
+        EXPECT_EQ(evaluate(w, "external.LoadScript(external.FindResource('tools.js')).Len('x'.repeat(500000) + 'yz')"),
+                  QVariant("500002:yz"));
+        EXPECT_EQ(evaluate(w, "external.MessageBox('m'.repeat(20000))"), QVariant("cancel"));
+        ASSERT_FALSE(setup.windowDialogs->prompts().isEmpty());
+        EXPECT_EQ(setup.windowDialogs->prompts().last().text.size(), 20000);
+        EXPECT_EQ(evaluate(w, "external.GetResourceData(external.FindResource('big.txt')).length"), QVariant(200000));
+        EXPECT_EQ(evaluate(w, "try { external.WriteTextFile('" + written + "', 'y'.repeat(5000000)); 'written' }"
+                              " catch (e) { e.number }"),
+                  QVariant(7))
+            << "beyond what the host takes";
+        EXPECT_EQ(evaluate(w, "external.FindResource('tools.js')"), QVariant(3)) << "and the next call works";
+
+        // Leaving a page: its unload handlers' calls get done.
+        const QUrl start = setup.host.startUrl();
+        w->page()->load(start.resolved(QUrl("saving.htm")));
+        ASSERT_TRUE(waitFor([&] { return w->windowTitle() == QLatin1String("Saving"); }));
+        evaluate(w, "location.href = 'other.htm'; 1");
+        ASSERT_TRUE(waitFor([&] { return w->windowTitle() == QLatin1String("Other"); }));
+        for (const char *event : {"beforeunload", "pagehide", "unload"})
+            EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(saved.filePath(QLatin1String(event) + ".txt")); }, 3000))
+                << "navigation: " << event;
+        for (const char *event : {"beforeunload", "pagehide", "unload"})
+            QFile::remove(saved.filePath(QLatin1String(event) + ".txt"));
+
+        // Ending the window: every handler has run when it says it exited.
+        w->page()->load(start.resolved(QUrl("saving.htm")));
+        ASSERT_TRUE(waitFor([&] { return w->windowTitle() == QLatin1String("Saving"); }));
+        QSignalSpy exited(w, &HostWindow::exited);
+        evaluate(w, "external.Exit()");
+        ASSERT_TRUE(exited.count() == 1 || exited.wait(10000));
+        for (const char *event : {"beforeunload", "pagehide", "unload", "visibilitychange"}) {
+            QFile done(saved.filePath(QLatin1String(event) + ".txt"));
+            EXPECT_TRUE(done.open(QIODevice::ReadOnly)) << "exit: " << event;
+            EXPECT_EQ(done.readAll(), QByteArray(event));
+        }
+    }
+}
+
 // The demo application's page of `external` buttons, each button's result
 // read from the page.
 TEST(HostExternals, DemoPageShowsExternalAtWork)
@@ -333,6 +413,7 @@ protected:
         write(app.filePath("app.js"), kAppScript);
         write(app.filePath("fresh.htm"), kFreshPage);
         write(app.filePath("spin.htm"), kSpinPage);
+        write(app.filePath("persist.htm"), kPersistPage);
         write(app.filePath("scripts/spin.js"), "function Spin(x) { for (;;) {} }\n");
         // One program per content channel: the private scheme and the loopback server.
         for (const char *mode : {"0", "1"}) {
@@ -351,7 +432,8 @@ protected:
             const char *name;
             const char *start;
             const char *mode;
-        } more[] = {{"fresh", "fresh.htm", "1"}, {"spin0", "spin.htm", "0"}, {"spin1", "spin.htm", "1"}};
+        } more[] = {{"fresh", "fresh.htm", "1"},     {"spin0", "spin.htm", "0"},       {"spin1", "spin.htm", "1"},
+                    {"persist0", "persist.htm", "0"}, {"persist1", "persist.htm", "1"}, {"other0", "persist.htm", "0"}};
         for (const auto &m : more) {
             QProcess pack;
             pack.start(QStringLiteral(CORVALIN_PACK_PATH),
@@ -426,6 +508,31 @@ q.onloadend = function () {
     external.Exit();
 };
 q.send();
+</script></body></html>)HTML";
+
+    // What the last run left in local storage, IndexedDB and a cookie; then
+    // this run's marks, given time to reach the disk.
+    static constexpr const char *kPersistPage = R"HTML(<!DOCTYPE html><html><body><script>
+var results = {storage: localStorage.getItem('mark'), cookie: document.cookie.indexOf('mark=kept') >= 0};
+localStorage.setItem('mark', 'kept');
+document.cookie = 'mark=kept; max-age=86400';
+var open = indexedDB.open('marks', 1);
+open.onupgradeneeded = function () { open.result.createObjectStore('m'); };
+open.onsuccess = function () {
+    var db = open.result;
+    var get = db.transaction('m').objectStore('m').get('mark');
+    get.onsuccess = function () {
+        results.indexedDB = get.result === undefined ? null : get.result;
+        var put = db.transaction('m', 'readwrite');
+        put.objectStore('m').put('kept', 'mark');
+        put.oncomplete = function () {
+            setTimeout(function () {
+                external.WriteTextFile(external.argv(1), JSON.stringify(results));
+                external.Exit();
+            }, 1500);
+        };
+    };
+};
 </script></body></html>)HTML";
 
     // More script calls that never end than either channel has workers.
@@ -558,6 +665,42 @@ TEST_F(PackagedHost, ClosingEndsTheProgramWhateverScriptsRun)
         EXPECT_TRUE(r.finished) << "ended while its scripts still ran";
         EXPECT_EQ(r.exitCode, 0);
     }
+}
+
+// An application's local storage, IndexedDB and cookies last from one run to
+// the next, in a private folder of its own that no other application shares.
+TEST_F(PackagedHost, WebDataLastsBetweenRunsAndStaysWithItsApplication)
+{
+    for (const char *name : {"persist0", "persist1"}) {
+        SCOPED_TRACE(name);
+        const QString home = QStringLiteral("keep-") + QLatin1String(name);
+        const HostRun first = run(program(name), home);
+        ASSERT_TRUE(first.finished) << first.standardError.toStdString();
+        EXPECT_EQ(first.results.value("storage"), QJsonValue(QJsonValue::Null)) << first.standardError.toStdString();
+        EXPECT_EQ(first.results.value("indexedDB"), QJsonValue(QJsonValue::Null));
+        EXPECT_EQ(first.results.value("cookie"), QJsonValue(false));
+        const HostRun second = run(program(name), home);
+        ASSERT_TRUE(second.finished);
+        EXPECT_EQ(second.results.value("storage"), QJsonValue("kept")) << second.standardError.toStdString();
+        EXPECT_EQ(second.results.value("indexedDB"), QJsonValue("kept"));
+        // The engine keeps cookies for web schemes only: the private scheme has none.
+        if (QLatin1String(name) == QLatin1String("persist1")) {
+            EXPECT_EQ(second.results.value("cookie"), QJsonValue(true));
+        }
+        EXPECT_FALSE(second.standardError.contains("kept for this run only")) << second.standardError.toStdString();
+
+        // Its folder is the user's alone.
+        const QDir apps(s_dir->filePath("home-" + home + "/data/corvalin/apps"));
+        const QStringList folders = apps.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(folders.size(), 1) << qPrintable(folders.join(", "));
+        EXPECT_TRUE(folders[0].startsWith(QStringLiteral("program-mode") + QLatin1String(name) + "-"));
+        EXPECT_EQ(QFileInfo(apps.filePath(folders[0])).permissions() & 0x0077, 0) << "no access for group or others";
+    }
+    // Another application run by the same user sees none of it.
+    const HostRun other = run(program("other0"), "keep-persist0");
+    ASSERT_TRUE(other.finished);
+    EXPECT_EQ(other.results.value("storage"), QJsonValue(QJsonValue::Null)) << other.standardError.toStdString();
+    EXPECT_EQ(other.results.value("indexedDB"), QJsonValue(QJsonValue::Null));
 }
 
 // With no display to show it on, the failure goes to standard error and the

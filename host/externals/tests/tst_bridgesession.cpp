@@ -208,6 +208,71 @@ TEST(BridgeSession, CallbacksNestAndFail)
     EXPECT_TRUE(ask(session, {{"op", "resume"}, {"k", waiting.value("k")}, {"v", 1}}).contains("e"));
 }
 
+QJsonObject parsed(const QString &reply)
+{
+    return QJsonDocument::fromJson(reply.toUtf8()).object();
+}
+
+TEST(BridgeSession, LongRequestsComeInPiecesOfSeveralSenders)
+{
+    BridgeSession session(std::make_shared<Externals>());
+    const QString more = QStringLiteral("{\"more\":1}");
+    const QString longName = QString(30000, QChar('n'));
+    const QString a = QString::fromUtf8(QJsonDocument(QJsonObject{{"op", "call"}, {"h", 0}, {"n", "FindResource"},
+                                                                  {"a", QJsonArray{longName}}})
+                                            .toJson(QJsonDocument::Compact));
+    const QString b = QStringLiteral("{\"op\":\"get\",\"h\":0,\"n\":\"KZA\"}");
+    // Two senders' pieces interleaved; each whole request runs on its last piece.
+    EXPECT_EQ(session.handle(QChar(2) + QStringLiteral("ida") + QChar(3) + a.left(10000)), more);
+    EXPECT_EQ(session.handle(QChar(2) + QStringLiteral("idb") + QChar(3) + b.left(5)), more);
+    EXPECT_EQ(session.handle(QChar(2) + QStringLiteral("ida") + QChar(3) + a.mid(10000, 10000)), more);
+    EXPECT_EQ(parsed(session.handle(QChar(4) + QStringLiteral("idb") + QChar(3) + b.mid(5))), QJsonObject({{"v", true}}));
+    EXPECT_EQ(parsed(session.handle(QChar(4) + QStringLiteral("ida") + QChar(3) + a.mid(20000))), QJsonObject({{"v", -1}}));
+    // A finished request leaves nothing behind: its id starts afresh.
+    EXPECT_TRUE(parsed(session.handle(QChar(4) + QStringLiteral("ida") + QChar(3) + a.mid(20000))).contains("e"));
+
+    // Broken piece headers and requests beyond the limit are refused.
+    for (const QString &bad : {QString(QChar(2)), QChar(2) + QString(QChar(3)) + "x", QChar(4) + QStringLiteral("id"),
+                               QChar(2) + QString(100, QChar('i')) + QChar(3) + "x"})
+        EXPECT_TRUE(parsed(session.handle(bad)).contains("e")) << bad.size();
+    const QString piece(1024 * 1024, QChar('x'));
+    QString last;
+    for (int i = 0; i < 5; ++i)
+        last = session.handle(QChar(2) + QStringLiteral("big") + QChar(3) + piece);
+    EXPECT_EQ(parsed(last).value("n").toInt(), 7);
+    EXPECT_EQ(parsed(session.handle(b)), QJsonObject({{"v", true}}));
+}
+
+TEST(BridgeSession, OneWayCallsRunButNeverWaitForThePage)
+{
+    BridgeSession session(std::make_shared<Caller>());
+    session.post(QStringLiteral("{\"op\":\"call\",\"h\":0,\"n\":\"Each\",\"a\":[{\"$f\":1},2]}"));
+    EXPECT_EQ(session.waitingMembers(), 0);
+    // The same request with a reply does wait.
+    EXPECT_TRUE(call(session, 0, "Each", {QJsonObject{{"$f", 1}}, 2}).contains("cb"));
+    session.post(QStringLiteral("{\"op\":\"resume\",\"k\":1,\"v\":1}"));
+    EXPECT_EQ(session.waitingMembers(), 1) << "no answer comes one way";
+}
+
+// Numbers beyond any handle (the fuzz target's first find) are refused as
+// unknown, never converted out of range.
+TEST(BridgeSession, NumbersBeyondRangeAreUnknownHandles)
+{
+    BridgeSession session(std::make_shared<Caller>());
+    const QString huge = QStringLiteral("8") + QString(44, QChar('8')) + QStringLiteral("0");
+    for (const QString &request :
+         {"{\"op\":\"call\",\"h\":" + huge + ",\"n\":\"Each\",\"a\":[]}",
+          "{\"op\":\"call\",\"h\":0,\"n\":\"Keep\",\"a\":[{\"$h\":-" + huge + "}]}",
+          "{\"op\":\"call\",\"h\":0,\"n\":\"Keep\",\"a\":[{\"$f\":" + huge + "}]}",
+          "{\"op\":\"call\",\"h\":0,\"n\":\"CallKept\",\"a\":[],\"rel\":[" + huge + ",1e308]}",
+          "{\"op\":\"resume\",\"k\":" + huge + ",\"v\":1}",
+          "{\"op\":\"put\",\"h\":0,\"n\":\"Nothing\",\"a\":[{\"$d\":" + huge + "}]}"}) {
+        const QJsonObject reply = QJsonDocument::fromJson(session.handle(request).toUtf8()).object();
+        EXPECT_FALSE(reply.isEmpty()) << request.toStdString();
+    }
+    EXPECT_EQ(get(session, 0, "Each"), QJsonObject({{"m", 1}})) << "the session goes on";
+}
+
 TEST(BridgeSession, DestroyingWithWaitingMembersUnwindsThem)
 {
     auto session = std::make_unique<BridgeSession>(std::make_shared<Caller>());

@@ -24,7 +24,12 @@ protected:
                                   {"data.unknownext", "raw"},
                                   {"empty.txt", ""},
                                   {"tools.vbs", "Function Greet(x)\nGreet = \"Hi \" & x\nEnd Function"},
-                                  {"calc.js", "function f(x) { return x; }"}},
+                                  {"calc.js", "function f(x) { return x; }"},
+                                  {"add.wasm", "wasm bytes"},
+                                  {"mod.MJS", "export const x = 1;"},
+                                  {"data.json", "{\"a\":\"caf\xc3\xa9\"}"},
+                                  {"font.woff2", "wOF2"},
+                                  {"latin.htm", "caf\xe9"}},
                                  0);
         ASSERT_TRUE(archive.open(resources)) << archive.errorString();
     }
@@ -55,8 +60,8 @@ TEST_F(ContentResolverTest, AnswersAddressesAsTheSchemeDefinesThem)
         const char *type;
         const char *body;
     } cases[] = {
-        {"kzap://application.svr/resource/", true, "text/html", "<p>start</p>"},
-        {"kzap://application.svr/resource", true, "text/html", "<p>start</p>"},
+        {"kzap://application.svr/resource/", true, "text/html; charset=utf-8", "<p>start</p>"},
+        {"kzap://application.svr/resource", true, "text/html; charset=utf-8", "<p>start</p>"},
         {"kzap://APPLICATION.SVR/Resource/images/logo.png", true, "image/png", "PNGDATA"},
         {"kzap://application.svr/RESOURCE/IMAGES\\LOGO.PNG", true, "image/png", "PNGDATA"},
         {"kzap://application.svr/resource/index.htm", false, "", ""}, // no default-document fallback
@@ -64,18 +69,25 @@ TEST_F(ContentResolverTest, AnswersAddressesAsTheSchemeDefinesThem)
         {"kzap://other/resource/", false, "", ""},
         {"kzap://application.svr/other/start.htm", false, "", ""},
         {"kzap://application.svr//start.htm", false, "", ""},
-        {"kzap://application.svr/resource/my page.htm", true, "text/html", "spaced"},
-        {"kzap://application.svr/resource/my%20page.htm", true, "text/html", "spaced"}, // the mend
-        {"kzap://application.svr/resource/100%20.htm", true, "text/html", "literal escape"},
-        {"kzap://application.svr/resource/data.unknownext", true, "text/html", "raw"}, // no type known
-        {"kzap://application.svr/resource/empty.txt", false, "", ""},                  // nothing to deliver
-        {"kzap://application.svr/script/tools.vbs?Greet&World", true, "text/html", "Greet(World)"},
-        {"kzap://application.svr/script/TOOLS.VBS?Greet", true, "text/html", "Greet()"},
-        {"kzap://application.svr/script/calc.js?f&a&b", true, "text/html", "f(a&b)"},
+        {"kzap://application.svr/resource/my page.htm", true, "text/html; charset=utf-8", "spaced"},
+        {"kzap://application.svr/resource/my%20page.htm", true, "text/html; charset=utf-8", "spaced"}, // the mend
+        {"kzap://application.svr/resource/100%20.htm", true, "text/html; charset=utf-8", "literal escape"},
+        {"kzap://application.svr/resource/data.unknownext", true, "text/html; charset=utf-8", "raw"}, // no type known
+        {"kzap://application.svr/resource/empty.txt", false, "", ""},
+        // Types web code needs, before the system's database; text types name
+        // UTF-8 when the entry is UTF-8, and only then.
+        {"kzap://application.svr/resource/add.wasm", true, "application/wasm", "wasm bytes"},
+        {"kzap://application.svr/resource/mod.mjs", true, "text/javascript; charset=utf-8", "export const x = 1;"},
+        {"kzap://application.svr/resource/data.json", true, "application/json; charset=utf-8", "{\"a\":\"caf\xc3\xa9\"}"},
+        {"kzap://application.svr/resource/font.woff2", true, "font/woff2", "wOF2"},
+        {"kzap://application.svr/resource/latin.htm", true, "text/html", "caf\xe9"},                  // nothing to deliver
+        {"kzap://application.svr/script/tools.vbs?Greet&World", true, "text/html; charset=utf-8", "Greet(World)"},
+        {"kzap://application.svr/script/TOOLS.VBS?Greet", true, "text/html; charset=utf-8", "Greet()"},
+        {"kzap://application.svr/script/calc.js?f&a&b", true, "text/html; charset=utf-8", "f(a&b)"},
         {"kzap://application.svr/script/tools.vbs?Fail&x", false, "", ""},
         {"kzap://application.svr/script/tools.vbs?Nothing", false, "", ""}, // empty result
         {"kzap://application.svr/script/tools.vbs", false, "", ""},         // no function
-        {"kzap://application.svr/script/tools.vbs?&x", true, "text/html", "&x()"},
+        {"kzap://application.svr/script/tools.vbs?&x", true, "text/html; charset=utf-8", "&x()"},
         {"kzap://application.svr/script/missing.vbs?Greet", false, "", ""},
         {"kzap://application.svr/script/?Greet", false, "", ""},
     };

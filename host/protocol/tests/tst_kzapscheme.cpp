@@ -161,19 +161,19 @@ TEST_F(KzapSchemeTest, EdgeCasesOfTheAddressTable)
         const char *address;
         const char *expected; // "status type body", or ERROR for a failed request
     } cases[] = {
-        {"kzap://application.svr/resource/", "200 text/html <html><head><title>Start</title></head>"},
+        {"kzap://application.svr/resource/", "200 text/html; charset=utf-8 <html><head><title>Start</title></head>"},
         {"kzap://APPLICATION.SVR/Resource/images/logo.gif", "200 image/gif GIF89a-not-really"},
         {"kzap://application.svr/resource/index.htm", "ERROR"},
-        {"kzap://application.svr/resource/my page.htm", "200 text/html <p>spaced</p>"},
-        {"kzap://application.svr/script/tools.vbs?Greet&World", "200 text/html Hello, World!"},
-        {"kzap://application.svr/script/calc.js?Twice&ab", "200 text/html abab"},
+        {"kzap://application.svr/resource/my page.htm", "200 text/html; charset=utf-8 <p>spaced</p>"},
+        {"kzap://application.svr/script/tools.vbs?Greet&World", "200 text/html; charset=utf-8 Hello, World!"},
+        {"kzap://application.svr/script/calc.js?Twice&ab", "200 text/html; charset=utf-8 abab"},
         {"kzap://application.svr/script/calc.js?Nothing", "ERROR"},
         {"kzap://application.svr/script/calc.js?Missing&x", "ERROR"},
         {"kzap://application.svr/script/nowhere.js?Twice&x", "ERROR"},
         {"kzap://application.svr/elsewhere/start.htm", "ERROR"},
         // A fragment is no part of the name or the argument.
         {"kzap://application.svr/resource/images/logo.gif#part", "200 image/gif GIF89a-not-really"},
-        {"kzap://application.svr/script/calc.js?Twice&ab#frag", "200 text/html abab"},
+        {"kzap://application.svr/script/calc.js?Twice&ab#frag", "200 text/html; charset=utf-8 abab"},
     };
     for (const auto &c : cases) {
         const QString text = fetchText(QString::fromLatin1(c.address));

@@ -98,6 +98,10 @@ std::vector<std::pair<std::string, std::string>> programFiles()
                     "t += Number(p[i]); return 'sum(' + s + ')=' + t; }\n"},
         {"calc.vbs", "Function Hello(name)\r\n  Hello = \"Hello, \" & name\r\nEnd Function\r\n"},
         {"big.bin", noise(3u << 20)},
+        {"add.wasm", std::string("\0asm\1\0\0\0", 8)},
+        {"mod.mjs", "export const x = 1;"},
+        {"data.json", "{\"a\":\"caf\xc3\xa9\"}"},
+        {"latin.htm", "caf\xe9"},
     };
 }
 
@@ -198,20 +202,26 @@ TEST_F(ServerTest, EdgeCaseTable)
     };
     const std::vector<Row> rows = {
         {"/", false},
-        {"/resource/", true, kStartPage, "text/html"},
-        {"/resource", true, kStartPage, "text/html"},
-        {"/resource/Index.HTML", true, kStartPage, "text/html"},
-        {"/resource/DEFAULT.htm", true, kStartPage, "text/html"},
+        {"/resource/", true, kStartPage, "text/html; charset=utf-8"},
+        {"/resource", true, kStartPage, "text/html; charset=utf-8"},
+        {"/resource/Index.HTML", true, kStartPage, "text/html; charset=utf-8"},
+        {"/resource/DEFAULT.htm", true, kStartPage, "text/html; charset=utf-8"},
         {"/RESOURCE/images/logo.gif", true, logoBytes(), "image/gif"},
         {"/resource/images\\LOGO.GIF", true, logoBytes(), "image/gif"},
-        {"/resource/my%20page.htm", true, "literal percent", "text/html"},
+        {"/resource/my%20page.htm", true, "literal percent", "text/html; charset=utf-8"},
+        // Types web code needs, before the system's database; text types name
+        // UTF-8 when the entry is UTF-8, and only then.
+        {"/resource/add.wasm", true, std::string("\0asm\1\0\0\0", 8), "application/wasm"},
+        {"/resource/mod.mjs", true, "export const x = 1;", "text/javascript; charset=utf-8"},
+        {"/resource/data.json", true, "{\"a\":\"caf\xc3\xa9\"}", "application/json; charset=utf-8"},
+        {"/resource/latin.htm", true, "caf\xe9", "text/html"},
         {"/resource/nothing.htm", false},
         {"/resource/images", false},
         {"/resource/images/logo.gif.bak", false},
-        {"/script/calc.js?sum&1,2", true, "sum(1,2)=3", "text/html"},
-        {"/script/calc.js?sum", true, "sum()=0", "text/html"},
-        {"/script/CALC.JS?sum&4&5", true, "sum(4&5)=NaN", "text/html"},
-        {"/script/calc.vbs?hello&World", true, "Hello, World", "text/html"},
+        {"/script/calc.js?sum&1,2", true, "sum(1,2)=3", "text/html; charset=utf-8"},
+        {"/script/calc.js?sum", true, "sum()=0", "text/html; charset=utf-8"},
+        {"/script/CALC.JS?sum&4&5", true, "sum(4&5)=NaN", "text/html; charset=utf-8"},
+        {"/script/calc.vbs?hello&World", true, "Hello, World", "text/html; charset=utf-8"},
         {"/script/calc.js?nosuch&1", false},
         {"/script/missing.js?sum&1", false},
         {"/script/calc.js", false},

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QWindow>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -223,6 +225,33 @@ TEST_F(HostTrayTest, AskedToHideTheWindowWaitsInTheTrayAndWithoutItCloseEnds)
     w->close();
     ASSERT_TRUE(waitFor([&] { return exited.count() == 1; }));
     EXPECT_FALSE(w->isVisible());
+}
+
+// The frame window's id names a live X11 window after the window was made
+// top-most (and back), which recreates its native window.
+TEST_F(HostTrayTest, FrameWindowIdStaysLiveWhenMadeTopMost)
+{
+    HostWindow *w = makeWindow();
+    ASSERT_TRUE(waitFor([w] { return w->isShown() && w->isVisible(); }));
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t *connection = x11->connection();
+    auto live = [connection](std::uint32_t id) {
+        xcb_get_window_attributes_reply_t *reply =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+        const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return viewable;
+    };
+    ASSERT_TRUE(waitFor([&] { return live(w->frameWindowId()); }));
+    for (bool topMost : {true, false, true}) {
+        SCOPED_TRACE(topMost);
+        w->setTopMost(topMost);
+        EXPECT_TRUE(waitFor([&] { return w->isVisible() && live(w->frameWindowId()); }))
+            << "id " << w->frameWindowId() << ", the window's " << (w->windowHandle() ? w->windowHandle()->winId() : 0)
+            << (w->windowHandle() && live(std::uint32_t(w->windowHandle()->winId())) ? " (live)" : "");
+        EXPECT_EQ(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), topMost);
+    }
 }
 
 } // namespace

@@ -256,22 +256,27 @@ TEST_F(HostWindowTest, F1AndAboutOpenTheirDocumentsWithTheDesktopsHandler)
     ASSERT_EQ(HostSettings::helpDocument(), builtIn);
     const QDir programFolder(QCoreApplication::applicationDirPath());
     const bool builtInIsPath = QUrl(builtIn).scheme().size() <= 1;
+    // The test program's folder holds no help, as a packed program's does
+    // not: our own help pages come from the host's program folder.
+    QUrl builtInOpened = builtInIsPath ? QUrl() : QUrl(builtIn);
 #ifdef LMF_HELP_IN_PROGRAM_FOLDER
     if (builtInIsPath) { // our own help page, copied into the built program folder
         EXPECT_TRUE(QFile::exists(QDir(QStringLiteral(LMF_PROGRAM_DIR)).filePath(builtIn))) << qPrintable(builtIn);
+        builtInOpened = QUrl::fromLocalFile(QDir(QStringLiteral(LMF_PROGRAM_DIR)).filePath(builtIn));
     }
 #endif
     const struct
     {
         QString document;
         QUrl expected;
+        bool missing;
     } cases[] = {
-        {builtIn, builtInIsPath ? QUrl::fromLocalFile(programFolder.filePath(builtIn)) : QUrl(builtIn)},
-        {QStringLiteral("manual\\start.htm"), QUrl::fromLocalFile(programFolder.filePath("manual/start.htm"))},
-        {QStringLiteral("/usr/share/doc/demo/help.htm"), QUrl::fromLocalFile("/usr/share/doc/demo/help.htm")},
+        {builtIn, builtInOpened, builtInOpened.isEmpty()},
+        {QStringLiteral("manual\\start.htm"), QUrl(), true},
+        {QStringLiteral("/usr/share/doc/demo/help.htm"), QUrl::fromLocalFile("/usr/share/doc/demo/help.htm"), false},
         {QStringLiteral("https://help.example.invalid/start.htm?page=1"),
-         QUrl("https://help.example.invalid/start.htm?page=1")},
-        {QString(), QUrl()}, // no help document: F1 does nothing
+         QUrl("https://help.example.invalid/start.htm?page=1"), false},
+        {QString(), QUrl(), false}, // no help document: F1 does nothing
     };
     // F1 typed while the page has the focus, as a user presses it.
     w->activateWindow();
@@ -281,16 +286,22 @@ TEST_F(HostWindowTest, F1AndAboutOpenTheirDocumentsWithTheDesktopsHandler)
         SCOPED_TRACE(c.document.toStdString());
         ASSERT_TRUE(HostSettings::setHelpDocument(c.document));
         desktop.opened.clear();
+        w->setStatusText(QString());
         target->setFocus();
         QTest::keyClick(target, Qt::Key_F1);
         if (c.expected.isEmpty()) {
-            // A second F1 with a document goes the same way after it: once
-            // that one has opened, the first would have opened before it.
-            ASSERT_TRUE(HostSettings::setHelpDocument(cases[0].document));
+            // Answered at once in the status line. A second F1 with a
+            // document goes the same way after it: once that one has opened,
+            // the first would have opened before it.
+            if (c.missing)
+                EXPECT_TRUE(w->statusText().startsWith(QStringLiteral("No help is installed"))) << qPrintable(w->statusText());
+            else
+                EXPECT_TRUE(w->statusText().isEmpty());
+            const auto &barrier = cases[3];
+            ASSERT_TRUE(HostSettings::setHelpDocument(barrier.document));
             QTest::keyClick(target, Qt::Key_F1);
             ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
-            EXPECT_EQ(desktop.opened, QList<QUrl>{cases[0].expected}) << "F1 without a document opened something";
-            ASSERT_TRUE(HostSettings::setHelpDocument(c.document));
+            EXPECT_EQ(desktop.opened, QList<QUrl>{barrier.expected}) << "F1 without a document opened something";
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
@@ -308,15 +319,49 @@ TEST_F(HostWindowTest, F1AndAboutOpenTheirDocumentsWithTheDesktopsHandler)
     ASSERT_EQ(w->statusMenu()->actions().size(), 1);
     desktop.opened.clear();
     w->statusMenu()->actions().at(0)->trigger();
-    ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
-    EXPECT_EQ(desktop.opened.at(0), QUrl(about).scheme().size() > 1
-                                        ? QUrl(about)
-                                        : QUrl::fromLocalFile(programFolder.filePath(about)));
 #ifdef LMF_HELP_IN_PROGRAM_FOLDER
     if (QUrl(about).scheme().size() <= 1) {
-        EXPECT_TRUE(QFile::exists(QDir(QStringLiteral(LMF_PROGRAM_DIR)).filePath(about))) << qPrintable(about);
+        ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+        EXPECT_EQ(desktop.opened.at(0), QUrl::fromLocalFile(QDir(QStringLiteral(LMF_PROGRAM_DIR)).filePath(about)));
     }
 #endif
+    if (QUrl(about).scheme().size() > 1) {
+        ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+        EXPECT_EQ(desktop.opened.at(0), QUrl(about));
+    }
+}
+
+// F12 opens the engine's developer tools only when the environment asks
+// for them; page console messages go to standard error only then.
+TEST_F(HostWindowTest, F12OpensDeveloperToolsOnlyWhenAsked)
+{
+    const QByteArray saved = qgetenv("CORVALIN_DEVTOOLS");
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        if (asked)
+            qputenv("CORVALIN_DEVTOOLS", "1");
+        else
+            qunsetenv("CORVALIN_DEVTOOLS");
+        EXPECT_EQ(HostSettings::pageConsoleToStandardError(), asked || qgetenv("CORVALIN_DEBUG") == "1");
+        HostWindow *w = shownWindow();
+        w->activateWindow();
+        QWidget *target = w->browser()->focusProxy();
+        ASSERT_NE(target, nullptr);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_F12);
+        if (asked) {
+            ASSERT_TRUE(waitFor([&] { return w->devToolsWindow() && w->devToolsWindow()->isVisible(); }, 5000));
+            EXPECT_NE(w->page()->devToolsPage(), nullptr);
+        } else {
+            QTest::qWait(200);
+            EXPECT_EQ(w->devToolsWindow(), nullptr);
+            EXPECT_EQ(w->page()->devToolsPage(), nullptr);
+        }
+    }
+    if (saved.isNull())
+        qunsetenv("CORVALIN_DEVTOOLS");
+    else
+        qputenv("CORVALIN_DEVTOOLS", saved);
 }
 
 TEST_F(HostWindowTest, EnterAndEscapeTypedInAFormFieldReachTheField)

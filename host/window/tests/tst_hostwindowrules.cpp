@@ -4,6 +4,8 @@
 #include "hostsettings.h"
 #include "ownorigins.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace lmf::host;
@@ -122,10 +124,32 @@ TEST(HostSettings, HelpDocumentLimitAndAddresses)
 
     EXPECT_EQ(HostSettings::resolve(QStringLiteral("https://example.org/help")), QUrl("https://example.org/help"));
     EXPECT_EQ(HostSettings::resolve(QStringLiteral("/opt/app/help.htm")), QUrl("file:///opt/app/help.htm"));
-    EXPECT_EQ(HostSettings::resolve(QStringLiteral("C:\\help\\a.htm")).scheme(), QStringLiteral("file"));
-    EXPECT_TRUE(HostSettings::resolve(QStringLiteral("help\\corvalin\\index.htm")).path().endsWith(
-        QStringLiteral("help/corvalin/index.htm")));
+    // A drive letter is no scheme; here it names a relative path no help folder holds.
+    EXPECT_FALSE(HostSettings::resolve(QStringLiteral("C:\\help\\a.htm")).isValid());
+    // A relative path: the first help folder that holds it, else nothing.
+    const QUrl help = HostSettings::resolve(QStringLiteral("help\\corvalin\\index.htm"));
+    if (help.isValid()) {
+        EXPECT_TRUE(help.path().endsWith(QStringLiteral("help/corvalin/index.htm")));
+        EXPECT_TRUE(QFileInfo(help.toLocalFile()).isFile());
+    }
+    EXPECT_FALSE(HostSettings::resolve(QStringLiteral("no-such-folder\\none.htm")).isValid());
+    EXPECT_FALSE(HostSettings::helpFolders().isEmpty());
     EXPECT_FALSE(HostSettings::resolve(QString()).isValid());
+}
+
+TEST(HostSettings, RemoteDebuggingOnlyOnALoopbackPort)
+{
+    const struct
+    {
+        const char *value;
+        const char *address;
+    } cases[] = {
+        {"9222", "127.0.0.1:9222"}, {"1024", "127.0.0.1:1024"}, {"65535", "127.0.0.1:65535"},
+        {"1", ""},  // the developer-tools window instead
+        {"0", ""},   {"80", ""},   {"65536", ""}, {"-9222", ""}, {"92x2", ""}, {" 9222", ""}, {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HostSettings::remoteDebuggingAddress(c.value), QByteArray(c.address)) << c.value;
 }
 
 } // namespace
