@@ -159,6 +159,10 @@ void EditorComforts::buildRedo()
     const qsizetype undoAt = items.indexOf(m_undoItem);
     edit->insertAction(items.value(undoAt + 1), m_redoItem);
     connect(m_redoItem, &QAction::triggered, this, [this] { m_form.runCommand([this] { redo(); }); });
+    // The items follow the histories: an entry recorded or taken back, a
+    // redo that became possible or went.
+    connect(&m_form.history(), &UndoHistory::canUndoChanged, this, &EditorComforts::updateHistoryItems);
+    connect(m_redo.get(), &RedoCommands::canRedoChanged, m_redoItem, &QAction::setEnabled);
     connect(edit, &QMenu::aboutToShow, this, &EditorComforts::updateHistoryItems);
 }
 
@@ -176,7 +180,7 @@ void EditorComforts::redo()
 
 void EditorComforts::pageReplaced()
 {
-    m_redo->redoHistory().clear();
+    m_redo->clear();
     updateHistoryItems();
     // Ctrl+wheel reaches the page's drawing widget, made with the first page.
     QWidget *proxy = m_form.browser().focusProxy();
@@ -382,11 +386,8 @@ bool EditorComforts::dropFile(const QString &path, const QPoint &position)
         if (!isFrameId(id))
             return;
         // The frame becomes the selection, as a click on it would make it.
-        m_form.state().selectedId = id;
         document.callFunction(QStringLiteral("selectFromVB"), id);
-        m_form.tickSelectMenu(id);
-        m_form.setFrameControlsLocked(false);
-        m_form.displayProperties();
+        m_form.state().select(id);
         m_form.panels().framePanel()->applyImageFile(path);
         done = true;
     });

@@ -100,7 +100,6 @@ public:
     browser::Document &document() override;
     dialogs::DialogService &dialogs() override { return *m_dialogs; }
     const QString &programFolder() const override { return m_programFolder; }
-    void setUndoEnabled(bool enabled) override;
     void setPasteEnabled(bool enabled) override;
     void runPageSizeItem(int width) override { applyPageSizeForWidth(width); }
     void applyThumbSpecials() override;
@@ -185,6 +184,11 @@ private:
     void noteChange();
     // Every load ends here: the selection cleared, the Select menu filled.
     void finishProjectLoad();
+    // The views of the selection: the Select menu's tick, the frame-only
+    // controls and both panels.
+    void showSelection(const QString &id);
+    // "Undo" is enabled as the history says; its caption names the entry.
+    void showUndoState(bool canUndo);
     void handleAutosaveDue();
     // A page size or button library chosen from the menus.
     void choosePageSize(int index);

@@ -637,6 +637,58 @@ TEST_F(EditorFormTest, KeyCommandsRunTheirCommandsOnlyWithAFrameSelected)
     EXPECT_EQ(style(QStringLiteral("grid"), "visibility"), "hidden");
 }
 
+// --- The views follow the state ------------------------------------------------
+
+TEST_F(EditorFormTest, TheMenusAndPanelsFollowTheSelectionAndTheHistory)
+{
+    const QString heading = QStringLiteral("frame#Main_Heading_Text");
+    const QString viewer = QStringLiteral("frame#Viewer");
+    ASSERT_NE(style(heading, "width"), style(viewer, "width"));
+    auto entry = [&](const QString &id) {
+        for (QAction *item : form.selectMenu()->actions())
+            if (item->text() == frameNameFromId(id))
+                return item;
+        return static_cast<QAction *>(nullptr);
+    };
+    auto shown = [&](panelRules::FrameField field) { return form.panels().framePanel()->field(field)->text(); };
+    auto pixels = [&](const QString &id, const char *name) { return QString(style(id, name)).remove(QStringLiteral("px")); };
+
+    // A selection written to the state alone reaches the menu and the panels.
+    form.state().select(heading);
+    EXPECT_TRUE(entry(heading)->isChecked());
+    EXPECT_TRUE(form.panels().framePanel()->field(panelRules::FrameField::Left)->isEnabled());
+    EXPECT_EQ(shown(panelRules::FrameField::Width), pixels(heading, "width"));
+
+    // An edit enables Undo; choosing another frame shows that one.
+    EXPECT_EQ(form.history().count(), 0);
+    form.handleKeyCommand(39, 0); // Right: one pixel
+    ASSERT_EQ(form.state().actionCount, 1);
+    EXPECT_TRUE(form.action(QStringLiteral("menu_undo"))->isEnabled());
+    entry(viewer)->trigger();
+    ASSERT_EQ(form.state().selectedId, viewer);
+    EXPECT_EQ(shown(panelRules::FrameField::Width), pixels(viewer, "width"));
+
+    // Undo selects the moved frame again: the menu and every field show it,
+    // not only the field it restored.
+    form.action(QStringLiteral("menu_undo"))->trigger();
+    EXPECT_EQ(form.state().selectedId, heading);
+    EXPECT_TRUE(entry(heading)->isChecked());
+    EXPECT_FALSE(entry(viewer)->isChecked());
+    EXPECT_EQ(shown(panelRules::FrameField::Width), pixels(heading, "width"));
+    EXPECT_EQ(shown(panelRules::FrameField::Left), pixels(heading, "left"));
+    EXPECT_FALSE(form.action(QStringLiteral("menu_undo"))->isEnabled());
+    EXPECT_TRUE(form.action(QStringLiteral("menu_redo"))->isEnabled());
+
+    // Choosing the frame already selected keeps its entry ticked.
+    entry(heading)->trigger();
+    EXPECT_TRUE(entry(heading)->isChecked());
+
+    // The page body locks the frame-only controls.
+    form.state().select(QStringLiteral("bodyId"));
+    EXPECT_FALSE(form.panels().framePanel()->field(panelRules::FrameField::Left)->isEnabled());
+    EXPECT_FALSE(entry(heading)->isChecked());
+}
+
 // --- The page is the document: nothing but the editor replaces it ----------
 
 namespace {
