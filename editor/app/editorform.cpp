@@ -311,6 +311,10 @@ void EditorForm::startUp(const QString &commandLine)
         m_panels->showPanels();
         m_comforts->placePanels();
     }
+    // Copies an earlier version left under its old folder name are offered
+    // like any other.
+    for (const QString &problem : Autosave::adoptCopies(Autosave::earlierFolder(), Autosave::defaultFolder()))
+        printout(problem);
     m_autosave = std::make_unique<Autosave>(Autosave::defaultFolder());
     if (!m_autosave->claimSlot())
         printout(QStringLiteral("No recovery copies: the folder %1 cannot be used").arg(Autosave::defaultFolder()));

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QMap>
@@ -1299,4 +1300,85 @@ TEST(EditorDataFolder, RecoveryCopiesLiveInTheDataFolderTheManualNames)
     const QString text = QString::fromUtf8(manual.readAll());
     EXPECT_TRUE(text.contains(QLatin1String("$XDG_DATA_HOME/lmf/lmf_template_editor/recovery/")));
     EXPECT_FALSE(text.contains(QLatin1String("~/.local/share/lmf_template_editor/")));
+}
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(EditorDataFolder, CopiesInTheEarlierFolderMoveWithTheirImagesAndNotes)
+{
+    EXPECT_EQ(Autosave::earlierFolder(),
+              qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Lumaform Template Editor/recovery"));
+    QTemporaryDir work;
+    const QString parent = work.filePath(QStringLiteral("Old Name"));
+    const QDir from(parent + QStringLiteral("/recovery"));
+    const QDir to(work.filePath(QStringLiteral("lmf/lmf_template_editor/recovery")));
+    // Slot 1 is taken in the new folder by a copy of today's editor.
+    writeFile(to.filePath(QStringLiteral("slot-1.tpr")), "today's copy");
+    writeFile(from.filePath(QStringLiteral("slot-1.tpr")), "frame#A,slot-1_images\\a.gif,1\r\n");
+    writeFile(from.filePath(QStringLiteral("slot-1.path")), "/projects/tour.tpr");
+    writeFile(from.filePath(QStringLiteral("slot-1_images/a.gif")), "GIF89a");
+    writeFile(from.filePath(QStringLiteral("slot-3.tpr")), "third");
+    // Slot 2 belongs to an earlier editor that still runs.
+    writeFile(from.filePath(QStringLiteral("slot-2.tpr")), "running");
+    auto running = std::make_unique<QLockFile>(from.filePath(QStringLiteral("slot-2.lock")));
+    ASSERT_TRUE(running->tryLock(0));
+
+    EXPECT_TRUE(Autosave::adoptCopies(from.path(), to.path()).isEmpty());
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-1.tpr"))), "today's copy");
+    // The clash took the first free number; the copy names its moved images.
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-2.tpr"))), "frame#A,slot-2_images\\a.gif,1\r\n");
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-2.path"))), "/projects/tour.tpr");
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-2_images/a.gif"))), "GIF89a");
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-3.tpr"))), "third");
+    EXPECT_FALSE(from.exists(QStringLiteral("slot-1.tpr")));
+    EXPECT_FALSE(from.exists(QStringLiteral("slot-1_images")));
+    EXPECT_EQ(readFile(from.filePath(QStringLiteral("slot-2.tpr"))), "running");
+
+    // Once that editor has ended, its copy follows and the old folders go.
+    running.reset();
+    EXPECT_TRUE(Autosave::adoptCopies(from.path(), to.path()).isEmpty());
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-4.tpr"))), "running");
+    EXPECT_FALSE(QFileInfo::exists(parent));
+    // Nothing to adopt: nothing changes.
+    EXPECT_TRUE(Autosave::adoptCopies(from.path(), to.path()).isEmpty());
+    EXPECT_EQ(QDir(to).entryList(QDir::Files).size(), 5);
+}
+
+TEST(EditorDataFolder, TheStartOffersACopyAnEarlierVersionLeft)
+{
+    QTemporaryDir work;
+    ProgramFolder folder;
+    const QString project = copyProject(work.path(), QStringLiteral("tour.tpr"));
+    const QDir earlier(Autosave::earlierFolder());
+    ASSERT_TRUE(QDir().mkpath(earlier.path()));
+    ASSERT_TRUE(QFile::copy(project, earlier.filePath(QStringLiteral("slot-1.tpr"))));
+    writeFile(earlier.filePath(QStringLiteral("slot-1.path")), project.toUtf8());
+
+    dialogs::ScriptedDialogService dialogs;
+    dialogs.queueButton(dialogs::Button::Yes);
+    EditorForm form(folder.path(), &dialogs);
+    form.show();
+    form.startUp(QString());
+    ASSERT_EQ(dialogs.prompts().size(), 1);
+    EXPECT_TRUE(dialogs.prompts().first().text.contains(project));
+    EXPECT_EQ(form.state().projectPath, project);
+    EXPECT_TRUE(form.state().hasUnsavedChanges());
+    EXPECT_FALSE(earlier.exists());
+    form.autosave()->removeCopy(true);
 }
