@@ -31,6 +31,8 @@
 #include <QWebEngineHistory>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -555,6 +557,46 @@ TEST(EditorProgram, SaveAsRunsWithoutADisplay)
     run.start(program, {QStringLiteral("--save-as"), QStringLiteral("only-one.tpr")});
     ASSERT_TRUE(run.waitForFinished(120000));
     EXPECT_EQ(run.exitCode(), 2);
+}
+
+TEST(EditorProgram, TooFewOpenFilesEndWithAMessageNotACrash)
+{
+    const QString program = QStringLiteral(LMF_PROGRAM_DIR "/lmf_template_editor");
+    const QString project = QStringLiteral(LMF_PROGRAM_DIR "/default/default.tpr");
+    QTemporaryDir work;
+    const QString output = work.filePath(QStringLiteral("out.tpr"));
+    struct Row { const char *limit; QStringList arguments; };
+    const Row rows[] = {
+        {"12", {}},
+        {"20", {}},
+        {"20", {QStringLiteral("--save-as"), project, output}},
+    };
+    auto run = [&](const QString &limit, const QStringList &arguments, QString *err) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
+                                                             QStringLiteral("ulimit %1 && exec \"$0\" \"$@\"").arg(limit),
+                                                             program} + arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        *err = QString::fromLocal8Bit(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    for (const Row &row : rows) {
+        QString err;
+        EXPECT_EQ(run(QStringLiteral("-n ") + QLatin1String(row.limit), row.arguments, &err), 1) << row.limit << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String("The page engine could not start: only"))) << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
+    }
+    // A low soft limit under a higher hard one is raised: the work is done.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 256)
+        return;
+    QString err;
+    EXPECT_EQ(run(QStringLiteral("-S -n 20"), {QStringLiteral("--save-as"), project, output}, &err), 0) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(output));
 }
 
 TEST(EditorProgram, ExportTemplateRunsWithoutADisplay)
