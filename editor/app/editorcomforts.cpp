@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -136,18 +135,10 @@ void EditorComforts::addTooltips()
 
 EditorComforts::~EditorComforts() = default;
 
-QMenu *EditorComforts::topMenu(const QString &caption) const
-{
-    for (QAction *item : m_form.menuBar()->actions())
-        if (item->text() == caption)
-            return item->menu();
-    return nullptr;
-}
-
 void EditorComforts::buildRedo()
 {
     m_undoItem = m_form.action(QStringLiteral("menu_undo"));
-    QMenu *edit = topMenu(QStringLiteral("Edit"));
+    QMenu *edit = m_form.menu(EditorForm::Menu::Edit);
     m_redoItem = new QAction(QStringLiteral("Redo"), edit);
     m_redoItem->setObjectName(QStringLiteral("menu_redo"));
     m_redoItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
@@ -209,7 +200,7 @@ void EditorComforts::commandEnded()
 void EditorComforts::buildRecent()
 {
     m_recent = std::make_unique<RecentProjects>();
-    QMenu *file = topMenu(QStringLiteral("File"));
+    QMenu *file = m_form.menu(EditorForm::Menu::File);
     m_recentMenu = new QMenu(QStringLiteral("Recent Projects"), file);
     m_recentMenu->setObjectName(QStringLiteral("recentProjects"));
     // Right after "Open Project...".
@@ -269,7 +260,7 @@ void EditorComforts::showAbout()
 
 void EditorComforts::buildView()
 {
-    QMenu *view = topMenu(QStringLiteral("View"));
+    QMenu *view = m_form.menu(EditorForm::Menu::View);
     view->addSeparator();
     struct Item { const char *caption; const char *name; QList<QKeySequence> keys; void (EditorComforts::*run)(); };
     const Item items[] = {

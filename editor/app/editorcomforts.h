@@ -101,7 +101,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QMenu *topMenu(const QString &caption) const;
     void buildRedo();
     void updateHistoryItems();
     void buildView();

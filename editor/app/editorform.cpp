@@ -257,6 +257,7 @@ void EditorForm::buildMenus()
     connect(showConsole, &QAction::triggered, this, command([this] { toggleConsole(); }));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    m_menus = {file, edit, m_selectMenu, view, help};
     connect(addItem(help, QStringLiteral("Template Developer Help"), QStringLiteral("menuHelp")),
             &QAction::triggered, this, command([this] { showHelp(); }));
     addItem(help, QStringLiteral("About Template Developer"), QStringLiteral("menuAbout"));

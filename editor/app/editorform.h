@@ -105,6 +105,9 @@ public:
     void applyThumbSpecials() override;
     QWidget *dialogParent() override { return this; }
     QAction *action(const QString &objectName) const;
+    // The menus of the menu bar, by what they hold (never by caption).
+    enum class Menu { File, Edit, Select, View, Help };
+    QMenu *menu(Menu which) const { return m_menus.value(int(which)); }
     QMenu *selectMenu() const { return m_selectMenu; }
     QMenu *buttonLibraryMenu() const { return m_buttonLibraryMenu; }
     ConsoleWindow *console() const { return m_console; }
@@ -233,6 +236,7 @@ private:
     bool m_pageCrashed = false;
     bool m_tearingDown = false;
 
+    QList<QMenu *> m_menus; // by Menu
     QMenu *m_editMenu = nullptr;
     QMenu *m_selectMenu = nullptr;
     QMenu *m_buttonLibraryMenu = nullptr;
