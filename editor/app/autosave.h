@@ -22,6 +22,15 @@ public:
     static QString dataFolder();
     // The recovery folder: "recovery" in the data folder.
     static QString defaultFolder();
+    // Where earlier versions kept their copies:
+    // "$XDG_DATA_HOME/Lumaform Template Editor/recovery".
+    static QString earlierFolder();
+    // Moves the copies an earlier version left in `from` into `to`, each with
+    // its images and note, so none is lost; a copy whose slot number is taken
+    // in `to` gets a free one. Copies of an editor still running there stay.
+    // Returns a line for each copy that could not be moved; `from` (and its
+    // parent, when empty) is removed once nothing is left in it.
+    static QStringList adoptCopies(const QString &from, const QString &to);
 
     explicit Autosave(QString folder);
     ~Autosave();

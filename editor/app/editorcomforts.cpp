@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -136,18 +135,10 @@ void EditorComforts::addTooltips()
 
 EditorComforts::~EditorComforts() = default;
 
-QMenu *EditorComforts::topMenu(const QString &caption) const
-{
-    for (QAction *item : m_form.menuBar()->actions())
-        if (item->text() == caption)
-            return item->menu();
-    return nullptr;
-}
-
 void EditorComforts::buildRedo()
 {
     m_undoItem = m_form.action(QStringLiteral("menu_undo"));
-    QMenu *edit = topMenu(QStringLiteral("Edit"));
+    QMenu *edit = m_form.menu(EditorForm::Menu::Edit);
     m_redoItem = new QAction(QStringLiteral("Redo"), edit);
     m_redoItem->setObjectName(QStringLiteral("menu_redo"));
     m_redoItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
@@ -159,6 +150,10 @@ void EditorComforts::buildRedo()
     const qsizetype undoAt = items.indexOf(m_undoItem);
     edit->insertAction(items.value(undoAt + 1), m_redoItem);
     connect(m_redoItem, &QAction::triggered, this, [this] { m_form.runCommand([this] { redo(); }); });
+    // The items follow the histories: an entry recorded or taken back, a
+    // redo that became possible or went.
+    connect(&m_form.history(), &UndoHistory::canUndoChanged, this, &EditorComforts::updateHistoryItems);
+    connect(m_redo.get(), &RedoCommands::canRedoChanged, m_redoItem, &QAction::setEnabled);
     connect(edit, &QMenu::aboutToShow, this, &EditorComforts::updateHistoryItems);
 }
 
@@ -176,7 +171,7 @@ void EditorComforts::redo()
 
 void EditorComforts::pageReplaced()
 {
-    m_redo->redoHistory().clear();
+    m_redo->clear();
     updateHistoryItems();
     // Ctrl+wheel reaches the page's drawing widget, made with the first page.
     QWidget *proxy = m_form.browser().focusProxy();
@@ -205,7 +200,7 @@ void EditorComforts::commandEnded()
 void EditorComforts::buildRecent()
 {
     m_recent = std::make_unique<RecentProjects>();
-    QMenu *file = topMenu(QStringLiteral("File"));
+    QMenu *file = m_form.menu(EditorForm::Menu::File);
     m_recentMenu = new QMenu(QStringLiteral("Recent Projects"), file);
     m_recentMenu->setObjectName(QStringLiteral("recentProjects"));
     // Right after "Open Project...".
@@ -265,7 +260,7 @@ void EditorComforts::showAbout()
 
 void EditorComforts::buildView()
 {
-    QMenu *view = topMenu(QStringLiteral("View"));
+    QMenu *view = m_form.menu(EditorForm::Menu::View);
     view->addSeparator();
     struct Item { const char *caption; const char *name; QList<QKeySequence> keys; void (EditorComforts::*run)(); };
     const Item items[] = {
@@ -382,11 +377,8 @@ bool EditorComforts::dropFile(const QString &path, const QPoint &position)
         if (!isFrameId(id))
             return;
         // The frame becomes the selection, as a click on it would make it.
-        m_form.state().selectedId = id;
         document.callFunction(QStringLiteral("selectFromVB"), id);
-        m_form.tickSelectMenu(id);
-        m_form.setFrameControlsLocked(false);
-        m_form.displayProperties();
+        m_form.state().select(id);
         m_form.panels().framePanel()->applyImageFile(path);
         done = true;
     });

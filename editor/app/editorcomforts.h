@@ -39,8 +39,6 @@ public:
     // After every command of the window: the Edit items name what they do,
     // and the status bar shows the selection.
     void commandEnded();
-    // An entry was recorded or taken back.
-    void historyChanged() { updateHistoryItems(); }
 
     // Zoom of the page view, 25 % to 400 %; positions stay page pixels.
     static constexpr int kMinZoomPercent = 25;
@@ -103,7 +101,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QMenu *topMenu(const QString &caption) const;
     void buildRedo();
     void updateHistoryItems();
     void buildView();

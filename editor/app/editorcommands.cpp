@@ -220,7 +220,14 @@ void EditorForm::setPanelsSubdued(bool subdued)
 
 void EditorForm::displayProperties()
 {
+    // Filling ends with the panels as the text panel was; a frame panel that
+    // a command (Undo, Redo) has subdued stays so, or the command's own
+    // writes to its fields would be recorded as new edits.
+    FramePanel *frame = m_panels->framePanel();
+    const bool frameSubdued = frame && frame->subdued();
     m_panels->displayProperties();
+    if (frame && frameSubdued)
+        frame->setSubdued(true);
 }
 
 void EditorForm::recordAction(const QString &action, const QString &element, const QVariant &firstValue,
@@ -234,11 +241,9 @@ void EditorForm::setFrameControlsLocked(bool locked)
     m_panels->setFrameControlsLocked(locked);
 }
 
-void EditorForm::setUndoEnabled(bool enabled)
+void EditorForm::showUndoState(bool enabled)
 {
     action(QStringLiteral("menu_undo"))->setEnabled(enabled);
-    if (m_comforts)
-        m_comforts->historyChanged();
     // Every entry recorded or taken back: a panel edit runs outside any command.
     noteChange();
 }

@@ -86,7 +86,11 @@ EditorForm::EditorForm(const QString &programFolder, dialogs::DialogService *dia
     buildMenus();
     resize(twipsX(14865), twipsY(9570));
 
-    m_history = std::make_unique<UndoHistory>(m_state, [this](bool enabled) { setUndoEnabled(enabled); });
+    m_history = std::make_unique<UndoHistory>(m_state);
+    connect(m_history.get(), &UndoHistory::canUndoChanged, this, &EditorForm::showUndoState);
+    connect(&m_state, &EditorState::selectionChanged, this, &EditorForm::showSelection);
+    // Unsaved work waits for its recovery copy; a save ends the wait.
+    connect(&m_state, &EditorState::dirtyChanged, this, &EditorForm::noteChange);
     m_panels = std::make_unique<PropertyPanels>(*this, *m_history, this);
     m_editCommands = std::make_unique<EditCommands>(*this, *m_panels, *m_history, m_clipboard);
     m_projectFiles = std::make_unique<ProjectFiles>(m_browser->document(), m_state, *this, m_programFolder);
@@ -253,6 +257,7 @@ void EditorForm::buildMenus()
     connect(showConsole, &QAction::triggered, this, command([this] { toggleConsole(); }));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    m_menus = {file, edit, m_selectMenu, view, help};
     connect(addItem(help, QStringLiteral("Template Developer Help"), QStringLiteral("menuHelp")),
             &QAction::triggered, this, command([this] { showHelp(); }));
     addItem(help, QStringLiteral("About Template Developer"), QStringLiteral("menuAbout"));
@@ -307,6 +312,10 @@ void EditorForm::startUp(const QString &commandLine)
         m_panels->showPanels();
         m_comforts->placePanels();
     }
+    // Copies an earlier version left under its old folder name are offered
+    // like any other.
+    for (const QString &problem : Autosave::adoptCopies(Autosave::earlierFolder(), Autosave::defaultFolder()))
+        printout(problem);
     m_autosave = std::make_unique<Autosave>(Autosave::defaultFolder());
     if (!m_autosave->claimSlot())
         printout(QStringLiteral("No recovery copies: the folder %1 cannot be used").arg(Autosave::defaultFolder()));
@@ -376,7 +385,7 @@ void EditorForm::restoreRecoveredCopy()
     const bool complete = loadProject(m_autosave->copyPath());
     m_state.markSaved();
     // The page holds work the project file does not: closing must ask.
-    m_state.changedOutsideHistory = true;
+    m_state.markChangedOutsideHistory();
     m_state.projectPath = complete ? original : QString();
     setCaptionForProject();
     m_model->raiseEditOutline();
@@ -399,7 +408,7 @@ void EditorForm::finishProjectLoad()
 {
     // A new page has no selection: nothing may stay aimed at a frame of the
     // page that went.
-    m_state.selectedId = elementIds::bodyId;
+    m_state.select(elementIds::bodyId);
     populateSelectMenu();
     emit projectLoaded();
 }
@@ -613,7 +622,7 @@ void EditorForm::choosePageSize(int index)
     const QString before = m_browser->document().element(elementIds::pageSize).style(QStringLiteral("width"));
     applyPageSize(index);
     if (before != QStringLiteral("%1px").arg(pageSizes().at(index).pageWidth))
-        m_state.changedOutsideHistory = true;
+        m_state.markChangedOutsideHistory();
 }
 
 void EditorForm::applyPageSizeForWidth(int width)
@@ -690,15 +699,23 @@ void EditorForm::chooseSelectEntry(QAction *entry)
 {
     if (!entry || entry->text() == kNoFrames)
         return;
-    m_state.selectedId = frameIdFromName(entry->text());
-    if (!m_model->checkFrameExists(m_state.selectedId)) {
+    const QString id = frameIdFromName(entry->text());
+    if (!m_model->checkFrameExists(id)) {
         entry->setChecked(false);
         return;
     }
-    m_browser->document().callFunction(QStringLiteral("selectFromVB"), m_state.selectedId);
-    for (QAction *other : m_selectMenu->actions())
-        other->setChecked(other == entry);
-    setFrameControlsLocked(false);
+    m_browser->document().callFunction(QStringLiteral("selectFromVB"), id);
+    if (id == m_state.selectedId)
+        showSelection(id); // the menu has unticked the entry it ran
+    else
+        m_state.select(id);
+}
+
+void EditorForm::showSelection(const QString &id)
+{
+    tickSelectMenu(id);
+    if (!isFrameId(id))
+        setFrameControlsLocked(true);
     displayProperties();
 }
 
@@ -736,7 +753,7 @@ void EditorForm::chooseButtonLibrary(const QString &library)
 {
     // The project file keeps the library: another one is a change to save.
     if (library != m_state.buttonLibrary)
-        m_state.changedOutsideHistory = true;
+        m_state.markChangedOutsideHistory();
     m_state.buttonLibrary = library;
     m_model->refreshButtonFrames();
     applyThumbSpecials();

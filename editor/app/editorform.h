@@ -100,12 +100,14 @@ public:
     browser::Document &document() override;
     dialogs::DialogService &dialogs() override { return *m_dialogs; }
     const QString &programFolder() const override { return m_programFolder; }
-    void setUndoEnabled(bool enabled) override;
     void setPasteEnabled(bool enabled) override;
     void runPageSizeItem(int width) override { applyPageSizeForWidth(width); }
     void applyThumbSpecials() override;
     QWidget *dialogParent() override { return this; }
     QAction *action(const QString &objectName) const;
+    // The menus of the menu bar, by what they hold (never by caption).
+    enum class Menu { File, Edit, Select, View, Help };
+    QMenu *menu(Menu which) const { return m_menus.value(int(which)); }
     QMenu *selectMenu() const { return m_selectMenu; }
     QMenu *buttonLibraryMenu() const { return m_buttonLibraryMenu; }
     ConsoleWindow *console() const { return m_console; }
@@ -185,6 +187,11 @@ private:
     void noteChange();
     // Every load ends here: the selection cleared, the Select menu filled.
     void finishProjectLoad();
+    // The views of the selection: the Select menu's tick, the frame-only
+    // controls and both panels.
+    void showSelection(const QString &id);
+    // "Undo" is enabled as the history says; its caption names the entry.
+    void showUndoState(bool canUndo);
     void handleAutosaveDue();
     // A page size or button library chosen from the menus.
     void choosePageSize(int index);
@@ -229,6 +236,7 @@ private:
     bool m_pageCrashed = false;
     bool m_tearingDown = false;
 
+    QList<QMenu *> m_menus; // by Menu
     QMenu *m_editMenu = nullptr;
     QMenu *m_selectMenu = nullptr;
     QMenu *m_buttonLibraryMenu = nullptr;

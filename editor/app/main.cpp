@@ -6,8 +6,14 @@
 #include "webbrowser.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStringList>
+
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -71,6 +77,49 @@ int runExport(const QString &programFolder, const QStringList &arguments)
     return result.ok ? 0 : 1;
 }
 
+// The window or the batch work, once the engine may start.
+int run(int &argc, char **argv, const QStringList &arguments, bool saveAs, bool exporting);
+
+// The page engine opens many files at once (its processes, their pipes and
+// shared memory); with fewer it dies inside its start-up, taking the editor
+// with it before anything can be said.
+constexpr rlim_t kEngineOpenFiles = 256;
+
+// Raises the limit of open files as far as the hard limit allows; the
+// limit reached, or 0 when it is too low for the engine.
+rlim_t openFileLimitForEngine()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kEngineOpenFiles)
+        return kEngineOpenFiles;
+    const rlim_t wanted = limit.rlim_max == RLIM_INFINITY ? kEngineOpenFiles : std::min(kEngineOpenFiles, limit.rlim_max);
+    if (wanted > limit.rlim_cur) {
+        limit.rlim_cur = wanted;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur >= kEngineOpenFiles ? limit.rlim_cur : 0;
+}
+
+// Says why the editor ends, on standard error and, with a display, in a
+// message box.
+int refuseToStart(int &argc, char **argv, const QString &message, bool batch)
+{
+    std::fprintf(stderr, "lmf_template_editor: %s\n", qPrintable(message));
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool display = !batch && platform != "offscreen" && platform != "minimal"
+                         && (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"));
+    if (display) {
+        try {
+            QApplication app(argc, argv);
+            QMessageBox::critical(nullptr, QStringLiteral("Lumaform Template Editor"), message);
+        } catch (const std::exception &) {
+            // Standard error has said it.
+        }
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,7 +149,30 @@ int main(int argc, char **argv)
     if (batch && qEnvironmentVariableIntValue("LMF_BATCH_VERBOSE") == 0)
         qInstallMessageHandler(quietBatchMessages);
 
+    if (openFileLimitForEngine() == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        return refuseToStart(argc, argv,
+                             QStringLiteral("The page engine could not start: only %1 files may be open at once "
+                                            "and it needs %2. Raise the limit (ulimit -n) and start again.")
+                                 .arg(qulonglong(limit.rlim_cur))
+                                 .arg(qulonglong(kEngineOpenFiles)),
+                             batch);
+    }
+
     lmf::browser::prepareEngineEnvironment();
+    try {
+        return run(argc, argv, arguments, saveAs, exporting);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "lmf_template_editor: there was not enough memory to go on; the editor ends.\n");
+        return 1;
+    }
+}
+
+namespace {
+
+int run(int &argc, char **argv, const QStringList &arguments, bool saveAs, bool exporting)
+{
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumaform Template Editor"));
     const QString programFolder = QCoreApplication::applicationDirPath();
@@ -116,3 +188,5 @@ int main(int argc, char **argv)
     window.startUp(lmf::editor::projectPathFromArguments(QCoreApplication::arguments().mid(1)));
     return app.exec();
 }
+
+} // namespace

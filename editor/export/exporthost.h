@@ -13,7 +13,7 @@ class DialogService;
 
 namespace lmf::editor {
 
-struct EditorState;
+class EditorState;
 
 // What the export command needs from the main window (`EditorForm`
 // implements it). The export only reads: it changes neither the document nor

@@ -20,7 +20,7 @@ void EditCommands::undo()
     if (const std::optional<UndoEntry> entry = m_history.newest()) {
         EditorState &state = m_host.editorState();
         const bool selectionChanged = state.selectedId != entry->element;
-        state.selectedId = entry->element;
+        state.select(entry->element);
         try {
             if (selectionChanged) {
                 // Keep the menu and the panels' locking in step with the new selection.

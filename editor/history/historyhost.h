@@ -10,7 +10,7 @@ class Document;
 
 namespace lmf::editor {
 
-struct EditorState;
+class EditorState;
 
 // What the undo history and the clipboard need from the main window
 // (`EditorForm` implements it).
@@ -18,7 +18,8 @@ class HistoryHost
 {
 public:
     virtual ~HistoryHost() = default;
-    // The editor state: `selectedId`, `actionCount`.
+    // The editor state: `selectedId`, `actionCount`; a new selection goes
+    // through EditorState::select, which the main window's views follow.
     virtual EditorState &editorState() = 0;
     // The editor page's document.
     virtual browser::Document &document() = 0;
@@ -28,8 +29,9 @@ public:
     virtual void displayProperties() = 0;
     // Ticks the Select menu entry of `id` (and unticks the others).
     virtual void tickSelectMenu(const QString &id) = 0;
-    // Enables or disables the "Undo" menu item (`menu_undo`).
-    virtual void setUndoEnabled(bool enabled) = 0;
+    // Not called: "Undo" follows UndoHistory::canUndoChanged. Kept while
+    // the panels' test double still overrides it.
+    virtual void setUndoEnabled(bool) {}
     // Enables or disables the "Paste" menu item (`menuPaste`).
     virtual void setPasteEnabled(bool enabled) = 0;
 };

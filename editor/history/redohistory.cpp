@@ -89,6 +89,28 @@ void RedoHistory::clear()
     markInStep();
 }
 
+RedoCommands::RedoCommands(HistoryHost &host, UndoView &view, UndoHistory &history, EditCommands &commands)
+    : m_host(host), m_view(view), m_history(history), m_commands(commands), m_redo(history)
+{
+    // A new edit leaves nothing to redo.
+    connect(&history, &UndoHistory::canUndoChanged, this, &RedoCommands::tellCanRedo);
+}
+
+void RedoCommands::tellCanRedo()
+{
+    const bool canRedo = m_redo.canRedo();
+    if (canRedo == m_couldRedo)
+        return;
+    m_couldRedo = canRedo;
+    emit canRedoChanged(canRedo);
+}
+
+void RedoCommands::clear()
+{
+    m_redo.clear();
+    tellCanRedo();
+}
+
 void RedoCommands::undo()
 {
     const std::optional<UndoEntry> entry = m_history.newest();
@@ -107,6 +129,7 @@ void RedoCommands::undo()
         m_redo.pushUndone(*mirror, wasInStep);
     else if (!wasInStep)
         m_redo.clear();
+    tellCanRedo();
 }
 
 void RedoCommands::redo()
@@ -117,7 +140,7 @@ void RedoCommands::redo()
     m_view.setFramePanelSubdued(true);
     EditorState &state = m_host.editorState();
     const bool selectionChanged = state.selectedId != entry.element;
-    state.selectedId = entry.element;
+    state.select(entry.element);
     try {
         if (selectionChanged) {
             m_view.setFrameControlsLocked(entry.element == elementIds::bodyId);
@@ -136,6 +159,7 @@ void RedoCommands::redo()
         m_host.printout(error.message());
     }
     m_view.setFramePanelSubdued(false);
+    tellCanRedo();
 }
 
 } // namespace lmf::editor

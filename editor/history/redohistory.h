@@ -2,6 +2,8 @@
 
 #include "undoentry.h"
 
+#include <QObject>
+
 #include <optional>
 
 namespace lmf::editor {
@@ -54,25 +56,34 @@ private:
 };
 
 // "Undo" with its mirror, and "Redo", on the page.
-class RedoCommands
+class RedoCommands : public QObject
 {
+    Q_OBJECT
 public:
-    RedoCommands(HistoryHost &host, UndoView &view, UndoHistory &history, EditCommands &commands)
-        : m_host(host), m_view(view), m_history(history), m_commands(commands), m_redo(history) {}
+    RedoCommands(HistoryHost &host, UndoView &view, UndoHistory &history, EditCommands &commands);
 
-    RedoHistory &redoHistory() { return m_redo; }
+    const RedoHistory &redoHistory() const { return m_redo; }
     // Runs "Undo" and keeps what it overwrote for "Redo".
     void undo();
     // Writes back the newest undone change, recorded as a new undo entry,
     // selects its element and shows the values, as "Undo" does.
     void redo();
+    // A new page: nothing is left to redo.
+    void clear();
+
+signals:
+    // Whether "Redo" can run, told when that changes.
+    void canRedoChanged(bool canRedo);
 
 private:
+    void tellCanRedo();
+
     HistoryHost &m_host;
     UndoView &m_view;
     UndoHistory &m_history;
     EditCommands &m_commands;
     RedoHistory m_redo;
+    bool m_couldRedo = false;
 };
 
 } // namespace lmf::editor

@@ -7,8 +7,10 @@
 namespace lmf::editor {
 
 UndoHistory::UndoHistory(EditorState &state, EnabledSink undoEnabled)
-    : m_state(state), m_undoEnabled(std::move(undoEnabled))
+    : m_state(state)
 {
+    if (undoEnabled)
+        connect(this, &UndoHistory::canUndoChanged, this, std::move(undoEnabled));
 }
 
 int UndoHistory::rowsInUse() const
@@ -32,9 +34,8 @@ void UndoHistory::recordAction(const QString &action, const QString &element, co
     }
     m_rows.append(UndoEntry{action, element, firstValue, secondValue});
     ++m_revision;
-    m_state.actionCount = int(m_rows.size());
-    if (m_undoEnabled)
-        m_undoEnabled(true);
+    m_state.setActionCount(int(m_rows.size()));
+    emit canUndoChanged(true);
 }
 
 int UndoHistory::count() const
@@ -68,9 +69,8 @@ void UndoHistory::dropNewest()
         return;
     const int used = rowsInUse() - 1;
     m_rows.resize(used);
-    m_state.actionCount = used;
-    if (m_undoEnabled)
-        m_undoEnabled(canUndo());
+    m_state.setActionCount(used);
+    emit canUndoChanged(canUndo());
 }
 
 bool UndoHistory::lostOldest() const

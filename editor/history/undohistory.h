@@ -2,12 +2,14 @@
 
 #include "undoentry.h"
 
+#include <QObject>
+
 #include <functional>
 #include <optional>
 
 namespace lmf::editor {
 
-struct EditorState;
+class EditorState;
 
 // `undoHistory`: the table of undo entries, rows 1 to 10000. The number of
 // entries is the editor state's `actionCount`, which also marks unsaved
@@ -18,13 +20,15 @@ struct EditorState;
 // editing never fails and the newest history is kept. Row 1 then holds a
 // marker that "Undo" does not take back: the count stays above 0, and the
 // project stays marked as changed even when everything left has been undone.
-class UndoHistory
+class UndoHistory : public QObject
 {
+    Q_OBJECT
 public:
     static constexpr int kCapacity = 10000;
-    // Told whether "Undo" (`menu_undo`) should be enabled.
+    // A listener of `canUndoChanged`.
     using EnabledSink = std::function<void(bool)>;
 
+    // `undoEnabled`, when given, listens to `canUndoChanged`.
     explicit UndoHistory(EditorState &state, EnabledSink undoEnabled = {});
 
     // `recordAction`: adds an entry as the newest row and enables "Undo".
@@ -48,11 +52,14 @@ public:
     // can tell that a new edit came in.
     quint64 revision() const { return m_revision; }
 
+signals:
+    // After every entry recorded or taken back: whether "Undo" can run now.
+    void canUndoChanged(bool canUndo);
+
 private:
     int rowsInUse() const;
 
     EditorState &m_state;
-    EnabledSink m_undoEnabled;
     QList<UndoEntry> m_rows; // m_rows[0] is row 1
     bool m_trimmed = false;  // row 1 is the marker
     quint64 m_revision = 0;

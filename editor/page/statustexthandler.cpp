@@ -106,7 +106,7 @@ void StatusTextHandler::handle(const QString &text)
         m_host.printout(error.message());
     }
 
-    QString candidate;
+    QString candidate = m_state.selectedId;
     if (text.contains(QLatin1String("bodyId"))) {
         candidate = text;
         m_host.setFrameControlsLocked(true);
@@ -115,11 +115,8 @@ void StatusTextHandler::handle(const QString &text)
         candidate = text;
         m_host.setFrameControlsLocked(false);
     }
-    if (!candidate.isEmpty() && candidate != m_state.selectedId) {
-        m_state.selectedId = candidate;
-        m_host.tickSelectMenu(candidate);
-        m_host.displayProperties();
-    }
+    // The views (Select menu, panels, status bar) follow the state.
+    m_state.select(candidate);
 
     m_host.setPanelsSubdued(false);
 }

@@ -9,10 +9,11 @@ class Document;
 
 namespace lmf::editor {
 
-struct EditorState;
+class EditorState;
 
 // What the main window's handler of page status texts acts on. The main
-// window implements it with its panels, menus, undo history and console.
+// window implements it with its panels, undo history and console; a new
+// selection goes to the editor state, whose signal the views follow.
 class StatusTextHost
 {
 public:
@@ -27,7 +28,6 @@ public:
                               const QVariant &secondValue) = 0;
     // Disables (locked) or enables the controls that only make sense for a frame.
     virtual void setFrameControlsLocked(bool locked) = 0;
-    virtual void tickSelectMenu(const QString &id) = 0;
     // Takes the newest `count` undo entries back out of the history without
     // undoing them: they were recorded for a gesture that changed nothing.
     virtual void dropNewestActions(int count) = 0;

@@ -9,7 +9,7 @@ class Document;
 
 namespace lmf::editor {
 
-struct EditorState;
+class EditorState;
 
 // The template's model operations on the live editor page.
 class TemplateDocument

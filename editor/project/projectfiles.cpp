@@ -577,7 +577,8 @@ ProjectReadResult ProjectFiles::readCurrentFormat(const QString &text, const QSt
         const int last = int(lines.size()) - 1;
         return stopped(path, batch.firstPosition() >= 0 ? batch.firstPosition() : last, error.message());
     }
-    m_state.selectedId = elementIds::bodyId;
+    if (!m_dryRun)
+        m_state.select(elementIds::bodyId);
     return ProjectReadResult{path, 0, QString()};
 }
 

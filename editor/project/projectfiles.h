@@ -11,7 +11,7 @@ class Document;
 
 namespace lmf::editor {
 
-struct EditorState;
+class EditorState;
 class ProjectHost;
 
 // Where reading a project file stopped, for the caller's message. The frames

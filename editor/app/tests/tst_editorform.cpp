@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QMap>
@@ -31,6 +32,8 @@
 #include <QUrl>
 #include <QWebEngineHistory>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdio>
@@ -291,21 +294,6 @@ TEST_F(EditorFormTest, ClosingWithUnsavedChangesAsks)
     EXPECT_TRUE(form.close());
 }
 
-TEST(KeyCommands, TheTableMapsKeysAndShiftStates)
-{
-    struct Row { int key, shift; KeyCommand command; };
-    const Row rows[] = {
-        {37, 0, KeyCommand::LeftMinus1}, {39, 1, KeyCommand::LeftPlus10}, {40, 0, KeyCommand::TopPlus1},
-        {83, 2, KeyCommand::SaveProject}, {90, 2, KeyCommand::Undo}, {78, 2, KeyCommand::NewProject},
-        {219, 2, KeyCommand::OrderDown}, {221, 3, KeyCommand::BringFront}, {74, 3, KeyCommand::FixQuirk},
-        {74, 2, KeyCommand::None}, {83, 0, KeyCommand::None}, {0, 1, KeyCommand::None}, {37, 3, KeyCommand::None},
-    };
-    for (const Row &row : rows)
-        EXPECT_EQ(keyCommandFor(row.key, row.shift), row.command) << row.key << "," << row.shift;
-    EXPECT_EQ(pageSizeIndexForWidth(1152), 3);
-    EXPECT_EQ(pageSizeIndexForWidth(900), -1);
-}
-
 namespace {
 
 QString copyProject(const QString &folder, const QString &name)
@@ -538,6 +526,46 @@ TEST(EditorProgram, SaveAsRunsWithoutADisplay)
     EXPECT_EQ(run.exitCode(), 2);
 }
 
+TEST(EditorProgram, TooFewOpenFilesEndWithAMessageNotACrash)
+{
+    const QString program = QStringLiteral(LMF_PROGRAM_DIR "/lmf_template_editor");
+    const QString project = QStringLiteral(LMF_PROGRAM_DIR "/default/default.tpr");
+    QTemporaryDir work;
+    const QString output = work.filePath(QStringLiteral("out.tpr"));
+    struct Row { const char *limit; QStringList arguments; };
+    const Row rows[] = {
+        {"12", {}},
+        {"20", {}},
+        {"20", {QStringLiteral("--save-as"), project, output}},
+    };
+    auto run = [&](const QString &limit, const QStringList &arguments, QString *err) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
+                                                             QStringLiteral("ulimit %1 && exec \"$0\" \"$@\"").arg(limit),
+                                                             program} + arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        *err = QString::fromLocal8Bit(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    for (const Row &row : rows) {
+        QString err;
+        EXPECT_EQ(run(QStringLiteral("-n ") + QLatin1String(row.limit), row.arguments, &err), 1) << row.limit << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String("The page engine could not start: only"))) << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
+    }
+    // A low soft limit under a higher hard one is raised: the work is done.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 256)
+        return;
+    QString err;
+    EXPECT_EQ(run(QStringLiteral("-S -n 20"), {QStringLiteral("--save-as"), project, output}, &err), 0) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(output));
+}
+
 TEST(EditorProgram, ExportTemplateRunsWithoutADisplay)
 {
     const QString program = QStringLiteral(LMF_PROGRAM_DIR "/lmf_template_editor");
@@ -617,6 +645,58 @@ TEST_F(EditorFormTest, KeyCommandsRunTheirCommandsOnlyWithAFrameSelected)
     EXPECT_EQ(style(form.state().selectedId, "zIndex"), QString::number(order.toInt() + 1));
     form.handleKeyCommand(71, 2); // Ctrl+G
     EXPECT_EQ(style(QStringLiteral("grid"), "visibility"), "hidden");
+}
+
+// --- The views follow the state ------------------------------------------------
+
+TEST_F(EditorFormTest, TheMenusAndPanelsFollowTheSelectionAndTheHistory)
+{
+    const QString heading = QStringLiteral("frame#Main_Heading_Text");
+    const QString viewer = QStringLiteral("frame#Viewer");
+    ASSERT_NE(style(heading, "width"), style(viewer, "width"));
+    auto entry = [&](const QString &id) {
+        for (QAction *item : form.selectMenu()->actions())
+            if (item->text() == frameNameFromId(id))
+                return item;
+        return static_cast<QAction *>(nullptr);
+    };
+    auto shown = [&](panelRules::FrameField field) { return form.panels().framePanel()->field(field)->text(); };
+    auto pixels = [&](const QString &id, const char *name) { return QString(style(id, name)).remove(QStringLiteral("px")); };
+
+    // A selection written to the state alone reaches the menu and the panels.
+    form.state().select(heading);
+    EXPECT_TRUE(entry(heading)->isChecked());
+    EXPECT_TRUE(form.panels().framePanel()->field(panelRules::FrameField::Left)->isEnabled());
+    EXPECT_EQ(shown(panelRules::FrameField::Width), pixels(heading, "width"));
+
+    // An edit enables Undo; choosing another frame shows that one.
+    EXPECT_EQ(form.history().count(), 0);
+    form.handleKeyCommand(39, 0); // Right: one pixel
+    ASSERT_EQ(form.state().actionCount, 1);
+    EXPECT_TRUE(form.action(QStringLiteral("menu_undo"))->isEnabled());
+    entry(viewer)->trigger();
+    ASSERT_EQ(form.state().selectedId, viewer);
+    EXPECT_EQ(shown(panelRules::FrameField::Width), pixels(viewer, "width"));
+
+    // Undo selects the moved frame again: the menu and every field show it,
+    // not only the field it restored.
+    form.action(QStringLiteral("menu_undo"))->trigger();
+    EXPECT_EQ(form.state().selectedId, heading);
+    EXPECT_TRUE(entry(heading)->isChecked());
+    EXPECT_FALSE(entry(viewer)->isChecked());
+    EXPECT_EQ(shown(panelRules::FrameField::Width), pixels(heading, "width"));
+    EXPECT_EQ(shown(panelRules::FrameField::Left), pixels(heading, "left"));
+    EXPECT_FALSE(form.action(QStringLiteral("menu_undo"))->isEnabled());
+    EXPECT_TRUE(form.action(QStringLiteral("menu_redo"))->isEnabled());
+
+    // Choosing the frame already selected keeps its entry ticked.
+    entry(heading)->trigger();
+    EXPECT_TRUE(entry(heading)->isChecked());
+
+    // The page body locks the frame-only controls.
+    form.state().select(QStringLiteral("bodyId"));
+    EXPECT_FALSE(form.panels().framePanel()->field(panelRules::FrameField::Left)->isEnabled());
+    EXPECT_FALSE(entry(heading)->isChecked());
 }
 
 // --- The page is the document: nothing but the editor replaces it ----------
@@ -1244,4 +1324,85 @@ TEST(EditorDataFolder, RecoveryCopiesLiveInTheDataFolderTheManualNames)
     const QString text = QString::fromUtf8(manual.readAll());
     EXPECT_TRUE(text.contains(QLatin1String("$XDG_DATA_HOME/lmf/lmf_template_editor/recovery/")));
     EXPECT_FALSE(text.contains(QLatin1String("~/.local/share/lmf_template_editor/")));
+}
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(EditorDataFolder, CopiesInTheEarlierFolderMoveWithTheirImagesAndNotes)
+{
+    EXPECT_EQ(Autosave::earlierFolder(),
+              qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Lumaform Template Editor/recovery"));
+    QTemporaryDir work;
+    const QString parent = work.filePath(QStringLiteral("Old Name"));
+    const QDir from(parent + QStringLiteral("/recovery"));
+    const QDir to(work.filePath(QStringLiteral("lmf/lmf_template_editor/recovery")));
+    // Slot 1 is taken in the new folder by a copy of today's editor.
+    writeFile(to.filePath(QStringLiteral("slot-1.tpr")), "today's copy");
+    writeFile(from.filePath(QStringLiteral("slot-1.tpr")), "frame#A,slot-1_images\\a.gif,1\r\n");
+    writeFile(from.filePath(QStringLiteral("slot-1.path")), "/projects/tour.tpr");
+    writeFile(from.filePath(QStringLiteral("slot-1_images/a.gif")), "GIF89a");
+    writeFile(from.filePath(QStringLiteral("slot-3.tpr")), "third");
+    // Slot 2 belongs to an earlier editor that still runs.
+    writeFile(from.filePath(QStringLiteral("slot-2.tpr")), "running");
+    auto running = std::make_unique<QLockFile>(from.filePath(QStringLiteral("slot-2.lock")));
+    ASSERT_TRUE(running->tryLock(0));
+
+    EXPECT_TRUE(Autosave::adoptCopies(from.path(), to.path()).isEmpty());
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-1.tpr"))), "today's copy");
+    // The clash took the first free number; the copy names its moved images.
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-2.tpr"))), "frame#A,slot-2_images\\a.gif,1\r\n");
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-2.path"))), "/projects/tour.tpr");
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-2_images/a.gif"))), "GIF89a");
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-3.tpr"))), "third");
+    EXPECT_FALSE(from.exists(QStringLiteral("slot-1.tpr")));
+    EXPECT_FALSE(from.exists(QStringLiteral("slot-1_images")));
+    EXPECT_EQ(readFile(from.filePath(QStringLiteral("slot-2.tpr"))), "running");
+
+    // Once that editor has ended, its copy follows and the old folders go.
+    running.reset();
+    EXPECT_TRUE(Autosave::adoptCopies(from.path(), to.path()).isEmpty());
+    EXPECT_EQ(readFile(to.filePath(QStringLiteral("slot-4.tpr"))), "running");
+    EXPECT_FALSE(QFileInfo::exists(parent));
+    // Nothing to adopt: nothing changes.
+    EXPECT_TRUE(Autosave::adoptCopies(from.path(), to.path()).isEmpty());
+    EXPECT_EQ(QDir(to).entryList(QDir::Files).size(), 5);
+}
+
+TEST(EditorDataFolder, TheStartOffersACopyAnEarlierVersionLeft)
+{
+    QTemporaryDir work;
+    ProgramFolder folder;
+    const QString project = copyProject(work.path(), QStringLiteral("tour.tpr"));
+    const QDir earlier(Autosave::earlierFolder());
+    ASSERT_TRUE(QDir().mkpath(earlier.path()));
+    ASSERT_TRUE(QFile::copy(project, earlier.filePath(QStringLiteral("slot-1.tpr"))));
+    writeFile(earlier.filePath(QStringLiteral("slot-1.path")), project.toUtf8());
+
+    dialogs::ScriptedDialogService dialogs;
+    dialogs.queueButton(dialogs::Button::Yes);
+    EditorForm form(folder.path(), &dialogs);
+    form.show();
+    form.startUp(QString());
+    ASSERT_EQ(dialogs.prompts().size(), 1);
+    EXPECT_TRUE(dialogs.prompts().first().text.contains(project));
+    EXPECT_EQ(form.state().projectPath, project);
+    EXPECT_TRUE(form.state().hasUnsavedChanges());
+    EXPECT_FALSE(earlier.exists());
+    form.autosave()->removeCopy(true);
 }

@@ -70,3 +70,36 @@ TEST(EditorState, StartValuesAndFreshUserFrameIds)
     EXPECT_EQ(state.nextUserFrameId(), QStringLiteral("frame#User_Defined_Frame_10"));
     EXPECT_EQ(state.userFrameCount, 10);
 }
+
+TEST(EditorState, TellsItsListenersWhatChangedAndOnlyThen)
+{
+    EditorState state;
+    QStringList told;
+    QObject::connect(&state, &EditorState::selectionChanged, [&](const QString &id) { told << "select:" + id; });
+    QObject::connect(&state, &EditorState::dirtyChanged, [&](bool dirty) { told << QStringLiteral("dirty:%1").arg(dirty); });
+
+    state.select(QStringLiteral("bodyId")); // already selected
+    state.select(QStringLiteral("frame#A"));
+    state.select(QStringLiteral("frame#A"));
+    state.setActionCount(1);
+    state.setActionCount(2); // still unsaved
+    state.markChangedOutsideHistory();
+    state.setActionCount(0); // the outside change keeps the project unsaved
+    state.markSaved();
+    state.markSaved();
+    state.markChangedOutsideHistory();
+    EXPECT_EQ(told, (QStringList{"select:frame#A", "dirty:1", "dirty:0", "dirty:1"}));
+    EXPECT_EQ(state.selectedId, QStringLiteral("frame#A"));
+
+    // A copy takes the values and none of the listeners.
+    EditorState copy = state;
+    EXPECT_EQ(copy.selectedId, QStringLiteral("frame#A"));
+    EXPECT_TRUE(copy.hasUnsavedChanges());
+    told.clear();
+    copy.select(QStringLiteral("frame#B"));
+    copy.markSaved();
+    EXPECT_TRUE(told.isEmpty());
+    state = copy;
+    EXPECT_EQ(state.selectedId, QStringLiteral("frame#B"));
+    EXPECT_FALSE(state.hasUnsavedChanges());
+}

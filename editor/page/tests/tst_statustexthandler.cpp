@@ -37,7 +37,6 @@ public:
     // When set, entries count in its actionCount as the real history's do.
     EditorState *state = nullptr;
     void setFrameControlsLocked(bool locked) override { calls << QStringLiteral("locked:%1").arg(locked); }
-    void tickSelectMenu(const QString &id) override { calls << "tick:" + id; }
 };
 
 class PageFixture : public ::testing::Test
@@ -70,6 +69,9 @@ protected:
     {
         PageFixture::SetUp();
         addFrame(QStringLiteral("frame#Viewer"), QStringLiteral("left:20px;top:30px;width:276px;height:144px"));
+        // The views hear of a new selection from the state.
+        QObject::connect(&state, &EditorState::selectionChanged,
+                         [this](const QString &id) { host.calls << "selected:" + id; });
     }
     QStringList handle(const QString &text, const QString &selected)
     {
@@ -109,9 +111,9 @@ TEST_F(StatusTextHandlerTest, ActsOnEachTextAsTheTableSays)
         {"recordScale", "frame#Viewer",
          {"print:recordScale", "subdued:1", "record:Dimensions,frame#Viewer,276px,144px", "subdued:0"}, "frame#Viewer"},
         {"bodyId", "frame#Viewer",
-         {"print:bodyId", "subdued:1", "locked:1", "tick:bodyId", "display", "subdued:0"}, "bodyId"},
+         {"print:bodyId", "subdued:1", "locked:1", "selected:bodyId", "subdued:0"}, "bodyId"},
         {"frame#Viewer", "bodyId",
-         {"print:frame#Viewer", "subdued:1", "locked:0", "tick:frame#Viewer", "display", "subdued:0"}, "frame#Viewer"},
+         {"print:frame#Viewer", "subdued:1", "locked:0", "selected:frame#Viewer", "subdued:0"}, "frame#Viewer"},
         // Already selected: the controls unlock, nothing else changes.
         {"frame#Viewer", "frame#Viewer", {"print:frame#Viewer", "subdued:1", "locked:0", "subdued:0"}, "frame#Viewer"},
         {"element", "frame#Viewer", {"print:element", "subdued:1", "subdued:0"}, "frame#Viewer"},
