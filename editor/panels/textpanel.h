@@ -64,8 +64,6 @@ private:
     void fixQuirk();
     // After each edit: the thumbnails frame's inner elements follow it.
     void commonEnding();
-    void record(const QString &action, const QString &style, const QVariant &second = {});
-    QString selectedId() const;
 
     QComboBox *m_fontList = nullptr;
     QComboBox *m_styleList = nullptr;

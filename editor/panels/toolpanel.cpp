@@ -1,7 +1,12 @@
 #include "toolpanel.h"
 
+#include "document.h"
+#include "editorstate.h"
+#include "panelfields.h"
 #include "panelhost.h"
 #include "panelwidgets.h"
+#include "styleaccess.h"
+#include "undohistory.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,6 +32,22 @@ void ToolPanel::watchKeys()
     installEventFilter(this);
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
+}
+
+QString ToolPanel::selectedId() const
+{
+    return m_host.editorState().selectedId;
+}
+
+void ToolPanel::record(const panelRules::UndoKind &undo)
+{
+    const QString id = selectedId();
+    if (undo.second.isEmpty()) {
+        m_history.recordAction(undo.action, id, m_host.document().element(id).style(undo.first), noSecondValue());
+        return;
+    }
+    const QStringList old = readStyles(m_host.document(), id, {undo.first, undo.second});
+    m_history.recordAction(undo.action, id, old.value(0), old.value(1));
 }
 
 void ToolPanel::report(const QString &message)

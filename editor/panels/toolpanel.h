@@ -5,6 +5,10 @@
 
 namespace lmf::editor {
 
+namespace panelRules {
+struct UndoKind;
+}
+
 class PanelHost;
 class UndoHistory;
 
@@ -33,6 +37,11 @@ protected:
     virtual void place() = 0;
     // Moves the panel, when it must, so that all of it is on its screen.
     void keepOnScreen();
+    // The selected element's id (empty before the page is loaded).
+    QString selectedId() const;
+    // Records `undo` for the selected element with the old values of its
+    // style properties; throws browser::DocumentError as reading does.
+    void record(const panelRules::UndoKind &undo);
     // Runs `edit`, reporting a document failure in the console.
     template <typename F>
     void guarded(F &&edit);

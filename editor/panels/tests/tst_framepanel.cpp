@@ -439,3 +439,55 @@ TEST_F(PanelTest, AColourOrImageForTheBackgroundUnticksTransparent)
         EXPECT_FALSE(transparent->isChecked()) << row.what;
     }
 }
+
+TEST_F(PanelTest, TabOrderAndCaptionsFollowTheRows)
+{
+    // The controls Tab reaches, in order, and the right-aligned captions top
+    // to bottom (a combo box's own line edit is named by its class).
+    auto tabChain = [](QWidget *panel) {
+        QStringList chain;
+        QWidget *w = panel;
+        do {
+            w = w->nextInFocusChain();
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(panel))
+                chain << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+        } while (w != panel);
+        return chain;
+    };
+    auto captions = [](QWidget *panel) {
+        QList<QPair<QPoint, QString>> found;
+        for (QLabel *label : panel->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(panel) && (label->alignment() & Qt::AlignRight))
+                found.append({label->mapTo(panel, QPoint(0, 0)), label->text()});
+        }
+        std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+            return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+        });
+        QStringList texts;
+        for (const auto &f : found)
+            texts << f.second;
+        return texts;
+    };
+    EXPECT_EQ(tabChain(text()), (QStringList{"fontList", "QLineEdit", "styleChanger", "textColorDisplay",
+                                             "removeFontColor", "textSizeField", "QLineEdit", "textSizeFieldClear",
+                                             "justify", "justify", "justify", "justify", "textUnderLine"}));
+    EXPECT_EQ(captions(text()), (QStringList{"Font", "Style", "Color", "Size", "Align"}));
+    EXPECT_EQ(tabChain(frame()),
+              (QStringList{"frameLeft", "frameTop", "zOrderField", "zOrderFront", "zOrderBack", "frameWidth",
+                           "frameHeight", "frameBorderField", "borderColorChange", "borderColorClear",
+                           "framePaddingField", "backgroundFileFeild", "backgroundBrowse", "backgroundImageClear",
+                           "bgColorChange", "bgColorClear", "bgHexField", "frameTransparent", "frameVisible"}));
+    EXPECT_EQ(captions(frame()), (QStringList{"Left", "Top", "Order", "Width", "Height", "Width", "Color",
+                                              "Padding", "Image", "Color", "Hex"}));
+    // Each number field has its unit, but the order field, which has its buttons.
+    QStringList units;
+    for (QLabel *label : frame()->findChildren<QLabel *>())
+        if (label->text() == QLatin1String("Pixels"))
+            units << label->text();
+    EXPECT_EQ(units.size(), 6);
+    EXPECT_EQ(child<QPushButton>(frame(), "zOrderFront")->text(), "Front");
+    EXPECT_EQ(child<QPushButton>(frame(), "backgroundBrowse")->text(), "Browse");
+    EXPECT_FALSE(child<QPushButton>(frame(), "backgroundImageClear")->isEnabled());
+    EXPECT_TRUE(field("zOrderField")->isReadOnly());
+    EXPECT_EQ(text()->alignLabel()->text(), ""); // filled from an element without an alignment
+}
