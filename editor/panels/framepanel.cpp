@@ -5,6 +5,7 @@
 #include "editorstate.h"
 #include "panelgrid.h"
 #include "panelhost.h"
+#include "panelplaces.h"
 #include "panelwidgets.h"
 #include "styleaccess.h"
 #include "templatedocument.h"
@@ -103,7 +104,27 @@ void FramePanel::place()
         return;
     const QRect text = m_textPanel->frameGeometry();
     resize(m_textPanel->width(), height());
-    move(text.left(), text.top() + text.height());
+    const QSize size = frameGeometry().size();
+    const QWidget *owner = parentWidget();
+    const std::optional<QRect> area = screenArea();
+    if (!owner || !area) {
+        move(text.left(), text.top() + text.height());
+        return;
+    }
+    // Below the text panel, as it always stood, where that is clear of the
+    // window and on the screen; else above it or beside it; else where the
+    // panels' placement rule puts it.
+    const QRect window = owner->frameGeometry();
+    const QPoint tries[] = {{text.left(), text.bottom() + 1}, {text.left(), text.top() - size.height()},
+                            {text.right() + 1, text.top()}, {text.left() - size.width(), text.top()}};
+    for (const QPoint &at : tries) {
+        const QRect place(at, size);
+        if (area->contains(place) && !place.intersects(window) && !place.intersects(text)) {
+            move(at);
+            return;
+        }
+    }
+    move(panelPlaces::firstPlaces(*area, window, text.size(), size).frame.topLeft());
 }
 
 void FramePanel::setFieldQuietly(QLineEdit *field, const QString &text)

@@ -6,6 +6,7 @@
 #include "generalfunctions.h"
 #include "panelgrid.h"
 #include "panelhost.h"
+#include "panelplaces.h"
 #include "panelwidgets.h"
 #include "styleaccess.h"
 #include "templatedocument.h"
@@ -101,11 +102,13 @@ void TextPanel::build()
 void TextPanel::place()
 {
     QWidget *owner = parentWidget();
-    if (!owner)
+    const std::optional<QRect> area = screenArea();
+    if (!owner || !area)
         return;
-    const QRect main = owner->frameGeometry();
-    move(main.left() + main.width() - frameGeometry().width(),
-         main.top() + generalFunctions::twipsToPixelsY(750));
+    // Beside the window with room for the frame panel below it, by the
+    // panels' placement rule: never over the window where the screen has room.
+    const QSize frameSize = m_framePanel ? m_framePanel->frameGeometry().size() : QSize(0, 0);
+    move(panelPlaces::firstPlaces(*area, owner->frameGeometry(), frameGeometry().size(), frameSize).text.topLeft());
 }
 
 void TextPanel::fill(const PanelFill &v)

@@ -86,14 +86,21 @@ void ToolPanel::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void ToolPanel::keepOnScreen()
+std::optional<QRect> ToolPanel::screenArea() const
 {
-    // Placed beside a maximised main window, a panel would stand partly off
-    // the screen: it moves in just as far as it must.
     const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
     if (!screen)
+        return std::nullopt;
+    return screen->availableGeometry();
+}
+
+void ToolPanel::keepOnScreen()
+{
+    // A panel placed where its screen cannot hold it moves in just as far as it must.
+    const std::optional<QRect> screenPlace = screenArea();
+    if (!screenPlace)
         return;
-    const QRect area = screen->availableGeometry();
+    const QRect area = *screenPlace;
     const QRect outer = frameGeometry();
     int x = std::min(outer.left(), area.right() + 1 - outer.width());
     int y = std::min(outer.top(), area.bottom() + 1 - outer.height());

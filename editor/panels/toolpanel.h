@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 namespace lmf::editor {
 
 namespace panelRules {
@@ -35,6 +37,8 @@ protected:
     void watchKeys();
     // Places the panel as it does each time it is loaded.
     virtual void place() = 0;
+    // The available area of the screen the owner (else the panel) is on.
+    std::optional<QRect> screenArea() const;
     // Moves the panel, when it must, so that all of it is on its screen.
     void keepOnScreen();
     // The selected element's id (empty before the page is loaded).

@@ -386,10 +386,10 @@ TEST_F(PanelTest, KeyDownsGoToTheSharedHandlerFirst)
     EXPECT_EQ(left->text(), "25");
 }
 
-TEST_F(PanelTest, PanelsPlaceThemselvesAtTheOwnersTopRight)
+TEST_F(PanelTest, PanelsPlaceThemselvesBesideTheirOwner)
 {
     QWidget owner;
-    owner.setGeometry(60, 0, 700, 400); // on the screen, so the panels need not move in
+    owner.setGeometry(0, 0, 500, 400); // room on its right on the 800 by 600 screen
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     PropertyPanels owned(host, history, &owner);
@@ -397,11 +397,20 @@ TEST_F(PanelTest, PanelsPlaceThemselvesAtTheOwnersTopRight)
     TextPanel *ownedText = owned.textPanel();
     FramePanel *ownedFrame = owned.framePanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ownedFrame));
-    const QRect main = owner.frameGeometry();
-    EXPECT_EQ(ownedText->frameGeometry().left(), main.left() + main.width() - ownedText->frameGeometry().width());
-    EXPECT_EQ(ownedText->frameGeometry().top(), main.top() + 50); // 750 twips
-    EXPECT_EQ(ownedFrame->frameGeometry().top(), ownedText->frameGeometry().bottom() + 1);
-    EXPECT_EQ(ownedFrame->x(), ownedText->x());
+    auto expectBesideAndApart = [&] {
+        const QRect main = owner.frameGeometry();
+        const QRect area = owner.screen()->availableGeometry();
+        EXPECT_FALSE(ownedText->frameGeometry().intersects(main));
+        EXPECT_FALSE(ownedFrame->frameGeometry().intersects(main));
+        EXPECT_TRUE(area.contains(ownedText->frameGeometry()));
+        EXPECT_TRUE(area.contains(ownedFrame->frameGeometry()));
+        // The frame panel below the text panel, at its left edge.
+        EXPECT_EQ(ownedFrame->frameGeometry().top(), ownedText->frameGeometry().bottom() + 1);
+        EXPECT_EQ(ownedFrame->x(), ownedText->x());
+    };
+    EXPECT_EQ(ownedText->frameGeometry().left(), owner.frameGeometry().right() + 1);
+    EXPECT_EQ(ownedText->frameGeometry().top(), owner.frameGeometry().top());
+    expectBesideAndApart();
 
     // Closing tells the main window (its menu item unticks); showing places it again.
     QSignalSpy closed(ownedFrame, &ToolPanel::closed);
@@ -409,7 +418,16 @@ TEST_F(PanelTest, PanelsPlaceThemselvesAtTheOwnersTopRight)
     ownedFrame->close();
     EXPECT_EQ(closed.count(), 1);
     ownedFrame->show();
-    EXPECT_EQ(ownedFrame->x(), ownedText->x());
+    expectBesideAndApart();
+
+    // With the room on the window's left now, panels opened again go there.
+    owner.move(300, 0);
+    for (ToolPanel *panel : {static_cast<ToolPanel *>(ownedText), static_cast<ToolPanel *>(ownedFrame)}) {
+        panel->close();
+        panel->show();
+    }
+    EXPECT_EQ(ownedText->frameGeometry().right() + 1, owner.frameGeometry().left());
+    expectBesideAndApart();
 }
 
 TEST_F(PanelTest, AColourOrImageForTheBackgroundUnticksTransparent)
