@@ -2,17 +2,14 @@
 // places of the main window and the panels.
 #include "editorcomforts.h"
 
-#include "document.h"
 #include "editorform.h"
 #include "exportcommand.h"
 #include "exportdialog.h"
 #include "framepanel.h"
-#include "generalfunctions.h"
+#include "panelplaces.h"
 #include "propertypanels.h"
 #include "recentprojects.h"
-#include "templatemodel.h"
 #include "textpanel.h"
-#include "webbrowser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,8 +19,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 namespace lmf::editor {
 
@@ -61,17 +56,6 @@ bool fitsOnScreen(const QRect &place)
 QRect placeOf(const QWidget &window)
 {
     return QRect(window.pos(), window.size());
-}
-
-// Air between the page and panels beside it; the page's border is not in its
-// width.
-constexpr int kPageGap = 8;
-
-int pixels(const QString &length)
-{
-    QString text = length.trimmed().toLower();
-    text.remove(QStringLiteral("px"));
-    return int(std::lround(text.toDouble()));
 }
 
 } // namespace
@@ -148,66 +132,54 @@ void EditorComforts::saveWindowPlaces()
     store.sync();
 }
 
+namespace {
+
+// A panel's outer size (title bar and border included) for a window size.
+QSize outerSize(const QWidget &panel, const QSize &size)
+{
+    return size + (panel.frameGeometry().size() - panel.size());
+}
+
+void movePanels(QWidget &text, QWidget &frame, const panelPlaces::Places &places)
+{
+    text.move(places.text.topLeft());
+    frame.move(places.frame.topLeft());
+}
+
+} // namespace
+
 void EditorComforts::placePanels()
 {
     m_textPanel = m_form.panels().textPanel();
     m_framePanel = m_form.panels().framePanel();
-    if (!m_textPanel || !m_framePanel)
+    const QScreen *screen = m_form.screen();
+    if (!m_textPanel || !m_framePanel || !screen)
         return;
     const QSettings store{settingsOrganisation(), settingsApplication()};
     const QRect text = store.value(kTextPanelKey).toRect();
     const QRect frame = store.value(kFramePanelKey).toRect();
-    if (!fitsOnScreen(text) || !fitsOnScreen(frame)) {
+    if (!text.isValid() || !frame.isValid()) {
         placePanelsFirstTime();
         return;
     }
-    m_textPanel->move(text.topLeft());
     m_textPanel->resize(text.size());
-    m_framePanel->move(frame.topLeft());
     m_framePanel->resize(frame.size());
+    // Kept places are moved onto the screen and kept only where they cover
+    // neither the window nor each other.
+    const panelPlaces::Places saved{QRect(text.topLeft(), outerSize(*m_textPanel, m_textPanel->size())),
+                                    QRect(frame.topLeft(), outerSize(*m_framePanel, m_framePanel->size()))};
+    movePanels(*m_textPanel, *m_framePanel,
+               panelPlaces::restoredPlaces(screen->availableGeometry(), m_form.frameGeometry(), saved));
 }
 
 void EditorComforts::placePanelsFirstTime()
 {
     const QScreen *screen = m_form.screen();
-    if (!screen)
+    if (!screen || !m_textPanel || !m_framePanel)
         return;
-    const QRect area = screen->availableGeometry();
-    const QRect main = m_form.frameGeometry();
-    const QRect text = m_textPanel->frameGeometry();
-    const QRect frame = m_framePanel->frameGeometry();
-    const int width = std::max(text.width(), frame.width());
-    const int height = text.height() + frame.height();
-    const int lowestTop = std::max(area.top(), area.bottom() + 1 - height);
-
-    int left = 0;
-    int top = std::clamp(main.top(), area.top(), lowestTop);
-    if (main.right() + 1 + width <= area.right() + 1) {
-        left = main.right() + 1; // beside the window, on the right
-    } else if (main.left() - width >= area.left()) {
-        left = main.left() - width; // beside the window, on the left
-    } else {
-        // No room beside it: over the window's right edge as the panels
-        // always stood, but clear of the page where the page fits.
-        const int rightmost = area.right() + 1 - width;
-        left = std::min(main.right() + 1 - width, rightmost);
-        top = std::clamp(main.top() + generalFunctions::twipsToPixelsY(750), area.top(), lowestTop);
-        int pageRight = INT_MAX;
-        try {
-            const browser::Element page = m_form.browser().document().element(elementIds::pageSize);
-            const double zoom = m_form.browser().zoomFactor() > 0 ? m_form.browser().zoomFactor() : 1.0;
-            const int pageWidth = int(std::ceil((pixels(page.style(QStringLiteral("left"))) +
-                                                 pixels(page.style(QStringLiteral("width")))) * zoom));
-            if (pageWidth > 0 && pageWidth <= m_form.browser().width())
-                pageRight = m_form.browser().mapToGlobal(QPoint(pageWidth, 0)).x() + kPageGap;
-        } catch (const browser::DocumentError &) {
-            pageRight = INT_MAX; // no page to keep clear of
-        }
-        if (pageRight <= rightmost)
-            left = std::max(left, pageRight);
-    }
-    m_textPanel->move(left, top);
-    m_framePanel->move(left, top + text.height());
+    movePanels(*m_textPanel, *m_framePanel,
+               panelPlaces::firstPlaces(screen->availableGeometry(), m_form.frameGeometry(),
+                                        m_textPanel->frameGeometry().size(), m_framePanel->frameGeometry().size()));
 }
 
 } // namespace lmf::editor

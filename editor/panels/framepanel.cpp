@@ -3,7 +3,9 @@
 #include "dialogservice.h"
 #include "document.h"
 #include "editorstate.h"
+#include "panelgrid.h"
 #include "panelhost.h"
+#include "panelplaces.h"
 #include "panelwidgets.h"
 #include "styleaccess.h"
 #include "templatedocument.h"
@@ -12,10 +14,8 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QImageReader>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -31,31 +31,9 @@ namespace {
 const QString imageFilter = QStringLiteral("GIF Images (*.gif)|*.gif|JPG Images (*.jpeg;*.jpg)|*.jpeg;*.jpg");
 const QString imageError = QStringLiteral("Error applying image. Please make sure this is a valid image file.");
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
+const PanelRow &row(const char *objectName)
 {
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-QPushButton *smallButton(const QString &text, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    // As narrow as its caption: the panel is as wide as the text panel.
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 10);
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
-
-// Small margins and spacing, so the panel fits the text panel's width.
-void tighten(QGridLayout *layout)
-{
-    layout->setContentsMargins(3, 2, 3, 2);
-    layout->setHorizontalSpacing(3);
-    layout->setVerticalSpacing(2);
+    return *rowNamed(frameRows(), QLatin1String(objectName));
 }
 
 } // namespace
@@ -69,149 +47,55 @@ FramePanel::FramePanel(PanelHost &host, UndoHistory &history, QWidget *owner)
     watchKeys();
 }
 
-QWidget *FramePanel::numberRow(FrameField f, const char *fieldName, const char *incName, const char *decName,
-                               bool readOnly)
-{
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto *edit = new QLineEdit(row);
-    edit->setObjectName(QLatin1String(fieldName));
-    edit->setFixedWidth(40);
-    if (readOnly) {
-        edit->setReadOnly(true);
-        QPalette grey = edit->palette();
-        grey.setColor(QPalette::Base, grey.color(QPalette::Window));
-        edit->setPalette(grey);
-    }
-    auto *arrows = new QVBoxLayout;
-    arrows->setSpacing(0);
-    auto *inc = new ArrowButton(true, row);
-    inc->setObjectName(QLatin1String(incName));
-    auto *dec = new ArrowButton(false, row);
-    dec->setObjectName(QLatin1String(decName));
-    arrows->addWidget(inc);
-    arrows->addWidget(dec);
-    layout->addWidget(edit);
-    layout->addLayout(arrows);
-    m_fields.insert(f, edit);
-    m_arrows.insert(f, {inc, dec});
-    connect(edit, &QLineEdit::textChanged, this, [this, f] { handleFieldChanged(f); });
-    connect(edit, &QLineEdit::editingFinished, this, [this, f] { handleFieldFinished(f); });
-    connect(inc, &QAbstractButton::pressed, this, [this, f] { handleArrow(f, true); });
-    connect(dec, &QAbstractButton::pressed, this, [this, f] { handleArrow(f, false); });
-    return row;
-}
-
 void FramePanel::build()
 {
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
     top->setSpacing(3);
-    auto pixels = [this] { return new QLabel(QStringLiteral("Pixels"), this); };
+    const BuiltRows built = buildRows(this, top, frameRows(), GridShape::Compact);
+    top->addStretch();
 
-    m_position = new QGroupBox(QStringLiteral("Position"), this);
-    auto *pos = new QGridLayout(m_position);
-    tighten(pos);
-    pos->addWidget(fieldLabel(QStringLiteral("Left"), m_position), 0, 0);
-    pos->addWidget(numberRow(FrameField::Left, "frameLeft", "incLeft", "decLeft"), 0, 1);
-    pos->addWidget(pixels(), 0, 2);
-    pos->addWidget(fieldLabel(QStringLiteral("Top"), m_position), 1, 0);
-    pos->addWidget(numberRow(FrameField::Top, "frameTop", "incTop", "decTop"), 1, 1);
-    pos->addWidget(pixels(), 1, 2);
-    pos->addWidget(fieldLabel(QStringLiteral("Order"), m_position), 2, 0);
-    pos->addWidget(numberRow(FrameField::Order, "zOrderField", "incZOrder", "decZOrder", true), 2, 1);
-    auto *orderButtons = new QHBoxLayout;
-    QPushButton *front = smallButton(QStringLiteral("Front"), "zOrderFront", m_position);
-    QPushButton *back = smallButton(QStringLiteral("Back"), "zOrderBack", m_position);
-    orderButtons->addWidget(front);
-    orderButtons->addWidget(back);
-    pos->addLayout(orderButtons, 2, 2);
-    connect(front, &QPushButton::clicked, this, &FramePanel::bringToFront);
-    connect(back, &QPushButton::clicked, this, &FramePanel::sendToBack);
-    top->addWidget(m_position);
+    for (const PanelRow &row : frameRows()) {
+        if (!row.field)
+            continue;
+        const FrameField f = *row.field;
+        auto *edit = built.get<QLineEdit>(row.objectName);
+        auto *inc = built.get<ArrowButton>(row.buttons.at(0).objectName);
+        auto *dec = built.get<ArrowButton>(row.buttons.at(1).objectName);
+        m_fields.insert(f, edit);
+        m_arrows.insert(f, {inc, dec});
+        connect(edit, &QLineEdit::textChanged, this, [this, f] { handleFieldChanged(f); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, f] { handleFieldFinished(f); });
+        connect(inc, &QAbstractButton::pressed, this, [this, f] { handleArrow(f, true); });
+        connect(dec, &QAbstractButton::pressed, this, [this, f] { handleArrow(f, false); });
+    }
+    auto button = [&](const char *name) { return built.get<QPushButton>(QLatin1String(name)); };
+    connect(button("zOrderFront"), &QPushButton::clicked, this, &FramePanel::bringToFront);
+    connect(button("zOrderBack"), &QPushButton::clicked, this, &FramePanel::sendToBack);
 
-    m_dimensions = new QGroupBox(QStringLiteral("Dimensions"), this);
-    auto *dim = new QGridLayout(m_dimensions);
-    tighten(dim);
-    dim->addWidget(fieldLabel(QStringLiteral("Width"), m_dimensions), 0, 0);
-    dim->addWidget(numberRow(FrameField::Width, "frameWidth", "incWidth", "decWidth"), 0, 1);
-    dim->addWidget(pixels(), 0, 2);
-    dim->addWidget(fieldLabel(QStringLiteral("Height"), m_dimensions), 1, 0);
-    dim->addWidget(numberRow(FrameField::Height, "frameHeight", "incHeight", "decHeight"), 1, 1);
-    dim->addWidget(pixels(), 1, 2);
-    top->addWidget(m_dimensions);
-
-    m_border = new QGroupBox(QStringLiteral("Border"), this);
-    auto *bor = new QGridLayout(m_border);
-    tighten(bor);
-    bor->addWidget(fieldLabel(QStringLiteral("Width"), m_border), 0, 0);
-    bor->addWidget(numberRow(FrameField::BorderWidth, "frameBorderField", "incBorder", "decBorder"), 0, 1);
-    bor->addWidget(pixels(), 0, 2);
-    bor->addWidget(fieldLabel(QStringLiteral("Color"), m_border), 1, 0);
-    auto *borderColour = new QHBoxLayout;
-    m_borderSwatch = new ColourSwatch(QColor(), m_border);
-    m_borderSwatch->setObjectName(QStringLiteral("borderColorBox"));
-    m_borderChange = smallButton(QStringLiteral("Change"), "borderColorChange", m_border);
-    QPushButton *borderClear = smallButton(QStringLiteral("Clear"), "borderColorClear", m_border);
-    borderColour->addWidget(m_borderSwatch);
-    borderColour->addWidget(m_borderChange);
-    borderColour->addWidget(borderClear);
-    bor->addLayout(borderColour, 1, 1, 1, 2);
-    bor->addWidget(fieldLabel(QStringLiteral("Padding"), m_border), 2, 0);
-    bor->addWidget(numberRow(FrameField::Padding, "framePaddingField", "incPadding", "decPadding"), 2, 1);
-    bor->addWidget(pixels(), 2, 2);
+    m_position = built.groups.value(QStringLiteral("Position"));
+    m_dimensions = built.groups.value(QStringLiteral("Dimensions"));
+    m_border = built.groups.value(QStringLiteral("Border"));
+    m_background = built.groups.value(QStringLiteral("Background"));
+    m_borderSwatch = built.get<ColourSwatch>(QStringLiteral("borderColorBox"));
+    m_borderChange = button("borderColorChange");
     connect(m_borderChange, &QPushButton::clicked, this, [this] { changeColour(true); });
-    connect(borderClear, &QPushButton::clicked, this, &FramePanel::clearBorderColour);
-    top->addWidget(m_border);
+    connect(button("borderColorClear"), &QPushButton::clicked, this, &FramePanel::clearBorderColour);
 
-    m_background = new QGroupBox(QStringLiteral("Background"), this);
-    auto *bg = new QGridLayout(m_background);
-    tighten(bg);
-    bg->addWidget(fieldLabel(QStringLiteral("Image"), m_background), 0, 0);
-    m_imageField = new QLineEdit(m_background);
-    m_imageField->setObjectName(QStringLiteral("backgroundFileFeild"));
-    m_imageField->setReadOnly(true);
-    bg->addWidget(m_imageField, 0, 1, 1, 2);
-    auto *imageButtons = new QHBoxLayout;
-    QPushButton *browse = smallButton(QStringLiteral("Browse"), "backgroundBrowse", m_background);
-    m_imageClear = smallButton(QStringLiteral("Clear"), "backgroundImageClear", m_background);
-    m_imageClear->setEnabled(false);
-    imageButtons->addWidget(browse);
-    imageButtons->addWidget(m_imageClear);
-    bg->addLayout(imageButtons, 1, 1, 1, 2);
-    bg->addWidget(fieldLabel(QStringLiteral("Color"), m_background), 2, 0);
-    auto *bgColour = new QHBoxLayout;
-    m_backgroundSwatch = new ColourSwatch(QColor(), m_background);
-    m_backgroundSwatch->setObjectName(QStringLiteral("bgColorBox"));
-    QPushButton *bgChange = smallButton(QStringLiteral("Change"), "bgColorChange", m_background);
-    QPushButton *bgClear = smallButton(QStringLiteral("Clear"), "bgColorClear", m_background);
-    bgColour->addWidget(m_backgroundSwatch);
-    bgColour->addWidget(bgChange);
-    bgColour->addWidget(bgClear);
-    bg->addLayout(bgColour, 2, 1, 1, 2);
-    bg->addWidget(fieldLabel(QStringLiteral("Hex"), m_background), 3, 0);
-    m_hexField = new QLineEdit(m_background);
-    m_hexField->setObjectName(QStringLiteral("bgHexField"));
-    m_hexField->setFixedWidth(60);
-    bg->addWidget(m_hexField, 3, 1);
-    m_transparent = new QCheckBox(QStringLiteral("Transparent"), m_background);
-    m_transparent->setObjectName(QStringLiteral("frameTransparent"));
-    bg->addWidget(m_transparent, 4, 1, 1, 2);
-    connect(browse, &QPushButton::clicked, this, &FramePanel::browseImage);
+    m_imageField = built.get<QLineEdit>(QStringLiteral("backgroundFileFeild"));
+    m_imageClear = button("backgroundImageClear");
+    m_imageClear->setEnabled(false); // until there is an image to clear
+    m_backgroundSwatch = built.get<ColourSwatch>(QStringLiteral("bgColorBox"));
+    m_hexField = built.get<QLineEdit>(QStringLiteral("bgHexField"));
+    m_transparent = built.get<QCheckBox>(QStringLiteral("frameTransparent"));
+    m_visible = built.get<QCheckBox>(QStringLiteral("frameVisible"));
+    connect(button("backgroundBrowse"), &QPushButton::clicked, this, &FramePanel::browseImage);
     connect(m_imageClear, &QPushButton::clicked, this, &FramePanel::clearImage);
-    connect(bgChange, &QPushButton::clicked, this, [this] { changeColour(false); });
-    connect(bgClear, &QPushButton::clicked, this, &FramePanel::clearBackgroundColour);
+    connect(button("bgColorChange"), &QPushButton::clicked, this, [this] { changeColour(false); });
+    connect(button("bgColorClear"), &QPushButton::clicked, this, &FramePanel::clearBackgroundColour);
     connect(m_hexField, &QLineEdit::textChanged, this, &FramePanel::handleHexChanged);
     connect(m_transparent, &QCheckBox::toggled, this, &FramePanel::handleTransparentToggled);
-    top->addWidget(m_background);
-
-    m_visible = new QCheckBox(QStringLiteral("Frame is visible"), this);
-    m_visible->setObjectName(QStringLiteral("frameVisible"));
     connect(m_visible, &QCheckBox::toggled, this, &FramePanel::handleVisibleToggled);
-    top->addWidget(m_visible);
-    top->addStretch();
 }
 
 void FramePanel::place()
@@ -220,17 +104,27 @@ void FramePanel::place()
         return;
     const QRect text = m_textPanel->frameGeometry();
     resize(m_textPanel->width(), height());
-    move(text.left(), text.top() + text.height());
-}
-
-QString FramePanel::selectedId() const
-{
-    return m_host.editorState().selectedId;
-}
-
-void FramePanel::record(const QString &action, const QVariant &first, const QVariant &second)
-{
-    m_history.recordAction(action, selectedId(), first, second);
+    const QSize size = frameGeometry().size();
+    const QWidget *owner = parentWidget();
+    const std::optional<QRect> area = screenArea();
+    if (!owner || !area) {
+        move(text.left(), text.top() + text.height());
+        return;
+    }
+    // Below the text panel, as it always stood, where that is clear of the
+    // window and on the screen; else above it or beside it; else where the
+    // panels' placement rule puts it.
+    const QRect window = owner->frameGeometry();
+    const QPoint tries[] = {{text.left(), text.bottom() + 1}, {text.left(), text.top() - size.height()},
+                            {text.right() + 1, text.top()}, {text.left() - size.width(), text.top()}};
+    for (const QPoint &at : tries) {
+        const QRect place(at, size);
+        if (area->contains(place) && !place.intersects(window) && !place.intersects(text)) {
+            move(at);
+            return;
+        }
+    }
+    move(panelPlaces::firstPlaces(*area, window, text.size(), size).frame.topLeft());
 }
 
 void FramePanel::setFieldQuietly(QLineEdit *field, const QString &text)
@@ -270,16 +164,11 @@ void FramePanel::fill(const PanelFill &v, const QString &id)
     // The panel is subdued while it fills; a field that already shows the
     // value is not rewritten (its cursor and selection stay).
     m_visible->setChecked(v.frameVisible);
-    showFieldText(m_fields[FrameField::Left], v.left);
-    showFieldText(m_fields[FrameField::Top], v.top);
-    showFieldText(m_fields[FrameField::Height], v.height);
-    showFieldText(m_fields[FrameField::Width], v.width);
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        showFieldText(it.value(), v.fields.value(it.key()));
     showFieldText(m_hexField, v.hexText);
     m_backgroundSwatch->setColour(v.backgroundColour);
     m_borderSwatch->setColour(v.borderColour);
-    showFieldText(m_fields[FrameField::BorderWidth], v.borderWidth);
-    showFieldText(m_fields[FrameField::Padding], v.padding);
-    showFieldText(m_fields[FrameField::Order], v.order);
     if (v.enableImageClear)
         m_imageClear->setEnabled(true);
     m_imageField->setText(v.imageText);
@@ -299,89 +188,60 @@ void FramePanel::handleFieldChanged(FrameField f)
     if (m_subdued || id.isEmpty())
         return;
     guarded([&] {
+        const PanelRow &row = frameRow(f);
         browser::Document &doc = m_host.document();
         const browser::Element frame = doc.element(id);
         const browser::Element outline = doc.element(elementIds::editFrame);
         QLineEdit *edit = m_fields.value(f);
 
         // 1. The values about to be overwritten.
-        switch (f) {
-        case FrameField::Left:
-        case FrameField::Top: {
-            const QStringList old = readStyles(doc, id, {QStringLiteral("left"), QStringLiteral("top")});
-            record(undoActions::move, old.value(0), old.value(1));
-            break;
-        }
-        case FrameField::Width:
-        case FrameField::Height: {
-            const QStringList old = readStyles(doc, id, {QStringLiteral("width"), QStringLiteral("height")});
-            record(undoActions::dimensions, old.value(0), old.value(1));
-            break;
-        }
-        case FrameField::BorderWidth:
-            record(undoActions::borderWidth, frame.style(QStringLiteral("borderWidth")), noSecondValue());
-            break;
-        case FrameField::Padding:
-            record(undoActions::padding, frame.style(QStringLiteral("padding")), noSecondValue());
-            break;
-        case FrameField::Order:
-            record(undoActions::zOrder, frame.style(QStringLiteral("zIndex")), noSecondValue());
-            break;
-        }
+        record(row.undo);
 
         // 2. The text's check. A field still being typed in keeps what was
         // typed; it shows the replacement once the typing is complete.
-        const FieldCheck check = checkFieldText(f, edit->text());
+        const FieldCheck check = checkFieldText(row.check, edit->text());
         if (check.replacement && !beingTyped(edit))
             setFieldQuietly(edit, *check.replacement);
         const QVariant value = check.value;
 
-        // 3, 4. The outline first, then the frame.
-        switch (f) {
-        case FrameField::Left:
-            outline.setStyle(QStringLiteral("left"), value);
-            frame.setStyle(QStringLiteral("left"), value);
-            break;
-        case FrameField::Top:
-            outline.setStyle(QStringLiteral("top"), value);
-            frame.setStyle(QStringLiteral("top"), value);
-            break;
-        case FrameField::Width:
-            if (isViewerFrame(id)) {
-                const int height = viewerHeightForWidth(check.value);
-                setFieldQuietly(m_fields[FrameField::Height], QString::number(height));
-                outline.setStyle(QStringLiteral("height"), height);
-                frame.setStyle(QStringLiteral("height"), height);
-            }
-            outline.setStyle(QStringLiteral("width"), value);
-            frame.setStyle(QStringLiteral("width"), value);
-            break;
-        case FrameField::Height:
-            if (isViewerFrame(id)) {
-                // The width governs: the typed height gives way to the derived one.
-                const double width = checkFieldText(FrameField::Width, m_fields[FrameField::Width]->text()).value;
-                const int height = viewerHeightForWidth(width);
-                if (!beingTyped(edit))
-                    setFieldQuietly(edit, QString::number(height));
-                outline.setStyles({{QStringLiteral("width"), width}, {QStringLiteral("height"), height}});
-                frame.setStyles({{QStringLiteral("width"), width}, {QStringLiteral("height"), height}});
-            } else {
-                outline.setStyle(QStringLiteral("height"), value);
-                frame.setStyle(QStringLiteral("height"), value);
-            }
-            break;
-        case FrameField::BorderWidth: {
-            const BorderStyle border = borderFor(check.value);
-            frame.setStyles({{QStringLiteral("borderStyle"), border.style},
-                             {QStringLiteral("borderWidth"), border.width}});
-            break;
+        // 3, 4. The outline first, then the frame. The viewer frame's width
+        // governs its height.
+        const QString width = frameRow(FrameField::Width).style;
+        const QString height = frameRow(FrameField::Height).style;
+        if (isViewerFrame(id) && f == FrameField::Width) {
+            const int derived = viewerHeightForWidth(check.value);
+            setFieldQuietly(m_fields[FrameField::Height], QString::number(derived));
+            outline.setStyle(height, derived);
+            frame.setStyle(height, derived);
         }
-        case FrameField::Padding:
-            frame.setStyle(QStringLiteral("padding"), value);
-            break;
-        case FrameField::Order:
-            frame.setStyle(QStringLiteral("zIndex"), int(check.value));
-            break;
+        if (isViewerFrame(id) && f == FrameField::Height) {
+            // The typed height gives way to the one the width gives.
+            const double viewerWidth =
+                checkFieldText(FrameField::Width, m_fields[FrameField::Width]->text()).value;
+            const int derived = viewerHeightForWidth(viewerWidth);
+            if (!beingTyped(edit))
+                setFieldQuietly(edit, QString::number(derived));
+            outline.setStyles({{width, viewerWidth}, {height, derived}});
+            frame.setStyles({{width, viewerWidth}, {height, derived}});
+        } else {
+            switch (row.write) {
+            case Write::OutlineThenFrame:
+                outline.setStyle(row.style, value);
+                frame.setStyle(row.style, value);
+                break;
+            case Write::Frame:
+                frame.setStyle(row.style, value);
+                break;
+            case Write::WholeNumber:
+                frame.setStyle(row.style, int(check.value));
+                break;
+            case Write::Border: {
+                // The style before the width.
+                const BorderStyle border = borderFor(check.value);
+                frame.setStyles({{QStringLiteral("borderStyle"), border.style}, {row.style, border.width}});
+                break;
+            }
+            }
         }
 
         // 5. The outline and its handles follow the frame's new place and
@@ -429,10 +289,10 @@ void FramePanel::bringToFront()
     if (id.isEmpty())
         return;
     guarded([&] {
-        const browser::Element frame = m_host.document().element(id);
-        record(undoActions::zOrder, frame.style(QStringLiteral("zIndex")), noSecondValue());
+        const PanelRow &order = frameRow(FrameField::Order);
+        record(order.undo);
         TemplateDocument model(m_host.document(), m_host.editorState(), m_host.programFolder());
-        frame.setStyle(QStringLiteral("zIndex"), model.highestFrameOrder() + 1);
+        m_host.document().element(id).setStyle(order.style, model.highestFrameOrder() + 1);
         m_host.displayProperties();
         model.raiseEditOutline();
     });
@@ -444,9 +304,9 @@ void FramePanel::sendToBack()
     if (id.isEmpty())
         return;
     guarded([&] {
-        const browser::Element frame = m_host.document().element(id);
-        record(undoActions::zOrder, frame.style(QStringLiteral("zIndex")), noSecondValue());
-        frame.setStyle(QStringLiteral("zIndex"), 0);
+        const PanelRow &order = frameRow(FrameField::Order);
+        record(order.undo);
+        m_host.document().element(id).setStyle(order.style, 0);
         m_host.displayProperties();
     });
 }
@@ -456,12 +316,12 @@ void FramePanel::changeColour(bool border)
     const QString id = selectedId();
     if (id.isEmpty())
         return;
-    const QString style = border ? QStringLiteral("borderColor") : QStringLiteral("backgroundColor");
+    const PanelRow &colour = row(border ? "borderColorBox" : "bgColorBox");
+    const QString &style = colour.style;
     ColourSwatch *swatch = border ? m_borderSwatch : m_backgroundSwatch;
     guarded([&] {
         const browser::Element frame = m_host.document().element(id);
-        record(border ? undoActions::borderColor : undoActions::backgroundColor, frame.style(style),
-               noSecondValue());
+        record(colour.undo);
         const std::optional<QColor> chosen = m_host.dialogs().chooseColour(swatch->colour().value_or(Qt::white));
         if (!chosen)
             return;
@@ -480,9 +340,9 @@ void FramePanel::clearBorderColour()
     if (id.isEmpty())
         return;
     guarded([&] {
-        const browser::Element frame = m_host.document().element(id);
-        record(undoActions::borderColor, frame.style(QStringLiteral("borderColor")), noSecondValue());
-        frame.setStyle(QStringLiteral("borderColor"), QString());
+        const PanelRow &colour = row("borderColorBox");
+        record(colour.undo);
+        m_host.document().element(id).setStyle(colour.style, QString());
         m_host.displayProperties();
     });
 }
@@ -493,7 +353,7 @@ void FramePanel::clearBackgroundColour()
     const QString id = selectedId();
     if (id.isEmpty())
         return;
-    guarded([&] { m_host.document().element(id).setStyle(QStringLiteral("backgroundColor"), QString()); });
+    guarded([&] { m_host.document().element(id).setStyle(row("bgColorBox").style, QString()); });
 }
 
 void FramePanel::handleHexChanged()
@@ -502,12 +362,12 @@ void FramePanel::handleHexChanged()
     if (m_subdued || id.isEmpty())
         return;
     guarded([&] {
-        const browser::Element frame = m_host.document().element(id);
-        record(undoActions::backgroundColor, frame.style(QStringLiteral("backgroundColor")), noSecondValue());
+        const PanelRow &hex = row("bgHexField");
+        record(hex.undo);
         const std::optional<QString> colour = hexFieldColour(m_hexField->text());
         if (!colour)
             return;
-        frame.setStyle(QStringLiteral("backgroundColor"), *colour);
+        m_host.document().element(id).setStyle(hex.style, *colour);
         m_backgroundSwatch->setColour(swatchColour(*colour));
         showNotTransparent();
     });
@@ -553,11 +413,12 @@ void FramePanel::applyImageFile(const QString &path)
         return;
     }
     try {
-        const browser::Element frame = m_host.document().element(id);
-        record(undoActions::backgroundImage, frame.style(QStringLiteral("backgroundImage")), noSecondValue());
+        const PanelRow &image = row("backgroundFileFeild");
+        record(image.undo);
         m_imageField->setText(path);
         m_imageClear->setEnabled(true);
-        frame.setStyle(QStringLiteral("backgroundImage"), QStringLiteral("url(") + pageFileUrl(path) + QLatin1Char(')'));
+        m_host.document().element(id).setStyle(image.style,
+                                               QStringLiteral("url(") + pageFileUrl(path) + QLatin1Char(')'));
         showNotTransparent();
     } catch (const browser::DocumentError &) {
         m_host.dialogs().showMessage(imageError);
@@ -570,7 +431,7 @@ void FramePanel::clearImage()
     const QString id = selectedId();
     if (id.isEmpty())
         return;
-    guarded([&] { m_host.document().element(id).setStyle(QStringLiteral("backgroundImage"), QString()); });
+    guarded([&] { m_host.document().element(id).setStyle(row("backgroundFileFeild").style, QString()); });
 }
 
 void FramePanel::showNotTransparent()
@@ -587,9 +448,7 @@ void FramePanel::handleTransparentToggled(bool checked)
     if (m_subdued || id.isEmpty())
         return;
     guarded([&] {
-        const QStringList old =
-            readStyles(m_host.document(), id, {QStringLiteral("backgroundColor"), QStringLiteral("backgroundImage")});
-        record(undoActions::transparency, old.value(0), old.value(1));
+        record(row("frameTransparent").undo);
         clearImage();
         if (checked) {
             clearBackgroundColour();
@@ -597,7 +456,7 @@ void FramePanel::handleTransparentToggled(bool checked)
             m_imageClear->setEnabled(false);
         } else {
             m_imageField->clear();
-            m_host.document().element(id).setStyle(QStringLiteral("backgroundImage"), QString());
+            m_host.document().element(id).setStyle(row("backgroundFileFeild").style, QString());
         }
     });
 }
@@ -608,9 +467,10 @@ void FramePanel::handleVisibleToggled(bool checked)
     if (m_subdued || id.isEmpty())
         return;
     guarded([&] {
-        const browser::Element frame = m_host.document().element(id);
-        record(undoActions::visibility, frame.style(QStringLiteral("visibility")), noSecondValue());
-        frame.setStyle(QStringLiteral("visibility"), checked ? QStringLiteral("visible") : QStringLiteral("hidden"));
+        const PanelRow &visible = row("frameVisible");
+        record(visible.undo);
+        m_host.document().element(id).setStyle(visible.style,
+                                               checked ? QStringLiteral("visible") : QStringLiteral("hidden"));
     });
 }
 

@@ -65,8 +65,6 @@ protected:
 
 private:
     void build();
-    QWidget *numberRow(FrameField field, const char *fieldName, const char *incName, const char *decName,
-                       bool readOnly = false);
     void handleFieldChanged(FrameField field);
     // Typing in `field` is complete: it shows what was applied.
     void handleFieldFinished(FrameField field);
@@ -82,8 +80,6 @@ private:
     void clearImage();
     // Puts `text` into a field without running its change handling.
     void setFieldQuietly(QLineEdit *field, const QString &text);
-    void record(const QString &action, const QVariant &first, const QVariant &second);
-    QString selectedId() const;
 
     QMap<FrameField, QLineEdit *> m_fields;
     QMap<FrameField, QPair<ArrowButton *, ArrowButton *>> m_arrows;

@@ -11,71 +11,6 @@
 
 namespace lmf::editor::panelRules {
 
-int roundHalfEven(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    constexpr double lo = std::numeric_limits<int>::min();
-    constexpr double hi = std::numeric_limits<int>::max();
-    // nearbyint rounds to the even neighbour in the default rounding mode.
-    return static_cast<int>(std::nearbyint(std::clamp(value, lo, hi)));
-}
-
-namespace {
-
-std::optional<double> numberIn(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-const QString zero = QStringLiteral("0");
-
-} // namespace
-
-bool isNumber(const QString &text)
-{
-    return numberIn(text).has_value();
-}
-
-FieldCheck checkFieldText(FrameField field, const QString &text)
-{
-    const std::optional<double> number = numberIn(text);
-    const FieldCheck reset{0, zero};
-    switch (field) {
-    case FrameField::Left:
-    case FrameField::Height: {
-        // Empty or unusable text stays in the field; its leading number counts.
-        const double value = number ? *number : leadingValue(text);
-        if (value > kMaxPosition || (field == FrameField::Height && value < 0))
-            return reset;
-        return {value, std::nullopt};
-    }
-    case FrameField::Top:
-        if (!number || *number > kMaxPosition)
-            return reset;
-        return {*number, std::nullopt};
-    case FrameField::Width:
-        if (!number || *number > kMaxPosition || *number < 0)
-            return reset;
-        return {double(roundHalfEven(*number)), std::nullopt};
-    case FrameField::BorderWidth:
-        if (!number || *number < 0 || *number > kMaxBorderWidth)
-            return reset;
-        return {double(roundHalfEven(*number)), std::nullopt};
-    case FrameField::Padding:
-        if (!number || *number < 0)
-            return reset;
-        return {double(roundHalfEven(*number)), std::nullopt};
-    case FrameField::Order:
-        return {double(roundHalfEven(number ? *number : leadingValue(text))), std::nullopt};
-    }
-    return reset;
-}
-
 BorderStyle borderFor(double value)
 {
     const int width = roundHalfEven(value);
@@ -92,33 +27,6 @@ int viewerHeightForWidth(double width)
 bool isViewerFrame(const QString &id)
 {
     return id == QLatin1String(kViewerFrameId);
-}
-
-std::optional<QString> arrowStep(FrameField field, const QString &text, bool up)
-{
-    const double value = numberIn(text).value_or(0);
-    double next = value;
-    if (up)
-        next = value + 1;
-    else if (field == FrameField::Left || field == FrameField::Top || value > 0)
-        next = value - 1;
-    const QString result = htmlStrings::numberText(next);
-    if (result == text)
-        return std::nullopt;
-    return result;
-}
-
-std::optional<QString> keyStep(FrameField field, const QString &text, int delta)
-{
-    if ((field == FrameField::Left || field == FrameField::Top) && text.isEmpty())
-        return std::nullopt;
-    const int value = roundHalfEven(numberIn(text).value_or(0));
-    if (field == FrameField::Order && delta < 0 && value < 1)
-        return std::nullopt;
-    const QString result = QString::number(qint64(value) + delta);
-    if (result == text)
-        return std::nullopt;
-    return result;
 }
 
 std::optional<QString> hexFieldColour(const QString &text)
@@ -148,38 +56,28 @@ QString colourText(const QColor &colour)
     return generalFunctions::convertColour(win, QStringLiteral("win"), QStringLiteral("hex"));
 }
 
+namespace {
+
+const QStringList &listEntries(const char *objectName)
+{
+    return rowNamed(textRows(), QLatin1String(objectName))->entries;
+}
+
+} // namespace
+
 const QStringList &fontListEntries()
 {
-    static const QStringList entries = {
-        QStringLiteral("Arial, Helvetica, sans-serif"),
-        QStringLiteral("\"Times New Roman\", Times, serif"),
-        QStringLiteral("\"Courier New\", Courier, mono"),
-        QStringLiteral("Georgia, \"Times New Roman\", Times, serif"),
-        QStringLiteral("Verdana, Arial, Helvetica, sans-serif"),
-        QStringLiteral("Geneva, Arial, Helvetica, sans-serif"),
-        QStringLiteral("none"),
-    };
-    return entries;
+    return listEntries("fontList");
 }
 
 const QStringList &styleListEntries()
 {
-    static const QStringList entries = {QStringLiteral("normal"), QStringLiteral("bold"), QStringLiteral("italic"),
-                                        QStringLiteral("bold italic")};
-    return entries;
+    return listEntries("styleChanger");
 }
 
 const QStringList &sizeListEntries()
 {
-    static const QStringList entries = [] {
-        QStringList list;
-        for (int size = 6; size <= 20; ++size)
-            list.append(QString::number(size));
-        for (int size = 22; size <= 40; size += 2)
-            list.append(QString::number(size));
-        return list;
-    }();
-    return entries;
+    return listEntries("textSizeField");
 }
 
 int fontEntryFor(const QString &family)
@@ -209,22 +107,28 @@ int styleEntryFor(const QString &weight, const QString &slant)
 }
 
 namespace {
-enum FillStyle { Visibility, Left, Top, Height, Width, BackgroundColor, BorderColor, BorderWidth, Padding, ZIndex,
-                 BackgroundImage, FontSize, TextAlign, Color, FontFamily, FontWeight, FontStyle, TextDecoration,
-                 FillStyleCount };
-}
+
+// The styles displayProperties reads beside the number fields' own.
+const QStringList otherFillStyles = {
+    QStringLiteral("visibility"), QStringLiteral("backgroundColor"), QStringLiteral("borderColor"),
+    QStringLiteral("backgroundImage"), QStringLiteral("fontSize"), QStringLiteral("textAlign"),
+    QStringLiteral("color"), QStringLiteral("fontFamily"), QStringLiteral("fontWeight"),
+    QStringLiteral("fontStyle"), QStringLiteral("textDecoration"),
+};
+
+} // namespace
 
 const QStringList &panelFillStyleNames()
 {
-    static const QStringList names = {
-        QStringLiteral("visibility"), QStringLiteral("left"), QStringLiteral("top"), QStringLiteral("height"),
-        QStringLiteral("width"), QStringLiteral("backgroundColor"), QStringLiteral("borderColor"),
-        QStringLiteral("borderWidth"), QStringLiteral("padding"), QStringLiteral("zIndex"),
-        QStringLiteral("backgroundImage"), QStringLiteral("fontSize"), QStringLiteral("textAlign"),
-        QStringLiteral("color"), QStringLiteral("fontFamily"), QStringLiteral("fontWeight"),
-        QStringLiteral("fontStyle"), QStringLiteral("textDecoration"),
-    };
-    static_assert(FillStyleCount == 18);
+    static const QStringList names = [] {
+        QStringList list;
+        for (const PanelRow &row : frameRows()) {
+            if (row.field)
+                list.append(row.style);
+        }
+        list.append(otherFillStyles);
+        return list;
+    }();
     return names;
 }
 
@@ -235,35 +139,32 @@ QString imageFieldText(const QString &backgroundImage)
 
 PanelFill panelFill(const QStringList &styles, const QString &innerHtml)
 {
-    auto s = [&](FillStyle i) { return styles.value(i); };
-    auto noPx = [&](FillStyle i) { return s(i).remove(QStringLiteral("px")); };
+    const QStringList &names = panelFillStyleNames();
+    auto s = [&](const char *name) { return styles.value(names.indexOf(QLatin1String(name))); };
 
     PanelFill f;
-    f.frameVisible = s(Visibility) != QLatin1String("hidden");
-    f.left = noPx(Left);
-    f.top = noPx(Top);
-    f.height = noPx(Height);
-    f.width = noPx(Width);
-    f.hexText = s(BackgroundColor);
-    f.backgroundColour = swatchColour(s(BackgroundColor));
-    f.borderColour = swatchColour(s(BorderColor));
-    f.borderWidth = noPx(BorderWidth);
-    f.padding = noPx(Padding);
-    f.order = QString::number(roundHalfEven(leadingValue(s(ZIndex))));
+    for (const PanelRow &row : frameRows()) {
+        if (row.field)
+            f.fields.insert(*row.field, fieldText(row, styles.value(names.indexOf(row.style))));
+    }
+    f.frameVisible = s("visibility") != QLatin1String("hidden");
+    f.hexText = s("backgroundColor");
+    f.backgroundColour = swatchColour(s("backgroundColor"));
+    f.borderColour = swatchColour(s("borderColor"));
 
-    const QString image = s(BackgroundImage);
+    const QString image = s("backgroundImage");
     if (image.startsWith(QLatin1String("url(")) && image.size() > 4)
         f.enableImageClear = true;
     f.imageText = imageFieldText(image);
     f.transparent = !f.backgroundColour && image.isEmpty();
 
-    f.fontSize = noPx(FontSize);
+    f.fontSize = s("fontSize").remove(QStringLiteral("px"));
     f.innerHtml = innerHtml;
-    f.alignLabel = s(TextAlign);
-    f.textColour = swatchColour(s(Color));
-    f.fontEntry = fontEntryFor(s(FontFamily));
-    f.styleEntry = styleEntryFor(s(FontWeight), s(FontStyle));
-    f.underlined = s(TextDecoration).contains(QLatin1String("underline"));
+    f.alignLabel = s("textAlign");
+    f.textColour = swatchColour(s("color"));
+    f.fontEntry = fontEntryFor(s("fontFamily"));
+    f.styleEntry = styleEntryFor(s("fontWeight"), s("fontStyle"));
+    f.underlined = s("textDecoration").contains(QLatin1String("underline"));
     return f;
 }
 

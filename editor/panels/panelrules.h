@@ -1,42 +1,18 @@
 #pragma once
 
+#include "panelfields.h"
+
 #include <QColor>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-// The property panels' rules, kept apart from the widgets: the number fields'
-// checks and steps, the viewer frame's ratio, colours, and what
+// The property panels' rules, kept apart from the widgets: beside the rows'
+// table (panelfields.h), the viewer frame's ratio, colours, and what
 // displayProperties shows for an element's style.
 namespace lmf::editor::panelRules {
-
-// The frame panel's number fields.
-enum class FrameField { Left, Top, Order, Width, Height, BorderWidth, Padding };
-
-// Above this a position or size field is reset to "0".
-inline constexpr double kMaxPosition = 20000;
-// Above this the border width field is reset to "0".
-inline constexpr double kMaxBorderWidth = 100;
-
-// Rounds to a whole number, halves to the even neighbour (12.5 → 12, 13.5 → 14).
-int roundHalfEven(double value);
-// True when the whole text (surrounding spaces aside) is a finite number.
-bool isNumber(const QString &text);
-
-// The result of checking a field's text after it changed.
-struct FieldCheck {
-    // The value written to the style: the leading number for Left and Height,
-    // the number for Top, a whole number for the others.
-    double value = 0;
-    // Set when the field's text must be replaced ("0") before writing.
-    std::optional<QString> replacement;
-};
-// Left and Height keep text that is empty or not a number (its leading
-// number counts, else 0); the other fields turn such text into "0". Values
-// above 20000 (100 for the border width) turn into "0", as do negative
-// border widths, paddings, widths and heights.
-FieldCheck checkFieldText(FrameField field, const QString &text);
 
 // The border the border width field's value gives: "solid" and the rounded
 // width, or "none" and 0 when it rounds to 0.
@@ -50,16 +26,6 @@ BorderStyle borderFor(double value);
 // width governs. 552 → 288, 460 → 240, 100 → 52.
 int viewerHeightForWidth(double width);
 bool isViewerFrame(const QString &id);
-
-// The field's text after one press of its up or down arrow, or nothing when
-// the press changes nothing. Text that is not a number counts as 0. Left and
-// Top go below 0; the others step down only while above 0.
-std::optional<QString> arrowStep(FrameField field, const QString &text, bool up);
-
-// The field's text after a keyboard step of `delta` (a whole number), or
-// nothing: an empty Left or Top field does not step, the Order field steps
-// down only from 1 or more. Text that is not a number counts as 0.
-std::optional<QString> keyStep(FrameField field, const QString &text, int delta);
 
 // The colour the hex field names: "#" and its six digits in lower case, or
 // nothing when the text, with its "#" signs removed, is not exactly six
@@ -95,12 +61,11 @@ const QStringList &panelFillStyleNames();
 struct PanelFill {
     // Frame panel
     bool frameVisible = true;
-    QString left, top, width, height;
+    // Each number field's text, by the field's row.
+    QMap<FrameField, QString> fields;
     QString hexText;
     std::optional<QColor> backgroundColour;
     std::optional<QColor> borderColour;
-    QString borderWidth, padding;
-    QString order;
     QString imageText;
     bool enableImageClear = false;
     bool transparent = false;

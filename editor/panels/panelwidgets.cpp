@@ -1,7 +1,10 @@
 #include "panelwidgets.h"
 
+#include <QBitmap>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 namespace lmf::editor {
 
@@ -15,6 +18,12 @@ ColourSwatch::ColourSwatch(const QColor &emptyLook, QWidget *parent)
 void ColourSwatch::setColour(const std::optional<QColor> &colour)
 {
     m_colour = colour;
+    update();
+}
+
+void ColourSwatch::setEmptyLook(const QColor &look)
+{
+    m_emptyLook = look;
     update();
 }
 
@@ -57,6 +66,32 @@ void ArrowButton::paintEvent(QPaintEvent *)
     }
     triangle.closeSubpath();
     painter.fillPath(triangle, isEnabled() ? palette().buttonText() : palette().mid());
+}
+
+// Four short lines aligned as the button's alignment, on white.
+QIcon alignmentPicture(int index)
+{
+    QPixmap picture(12, 12);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    const int widths[] = {10, 6, 10, 6};
+    for (int line = 0; line < 4; ++line) {
+        const int y = 2 + 2 * line;
+        int w = widths[line];
+        int x = 1;
+        if (index == 3)
+            w = 10; // justify: every line full
+        else if (index == 1)
+            x = 11 - w; // right
+        else if (index == 2)
+            x = 1 + (10 - w) / 2; // centre
+        painter.drawLine(x, y, x + w - 1, y);
+    }
+    painter.end();
+    // White is the picture's transparent colour.
+    picture.setMask(picture.createMaskFromColor(Qt::white));
+    return QIcon(picture);
 }
 
 int windowsKeyCode(int key)

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QIcon>
 
 #include <optional>
 
@@ -14,6 +15,8 @@ class ColourSwatch : public QFrame
 public:
     explicit ColourSwatch(const QColor &emptyLook, QWidget *parent = nullptr);
     void setColour(const std::optional<QColor> &colour);
+    // What it shows while it has no colour (an invalid colour: no fill).
+    void setEmptyLook(const QColor &look);
     const std::optional<QColor> &colour() const { return m_colour; }
 
 private:
@@ -38,6 +41,10 @@ private:
 
     bool m_up;
 };
+
+// The picture of alignment button `index` (0 left, 1 right, 2 centre, 3
+// justify): four short lines so aligned, white its transparent colour.
+QIcon alignmentPicture(int index);
 
 // The key code the original platform gives a key (the Windows virtual-key
 // code: letters 65-90, digits 48-57, arrows 37-40, "[" 219, "]" 221, ...),

@@ -23,6 +23,7 @@ PropertyPanels::PropertyPanels(PanelHost &host, UndoHistory &history, QWidget *o
       m_ownsPanels(owner == nullptr)
 {
     m_frame->setTextPanel(m_text);
+    m_text->setFramePanel(m_frame);
 }
 
 PropertyPanels::~PropertyPanels()

@@ -4,7 +4,9 @@
 #include "document.h"
 #include "editorstate.h"
 #include "generalfunctions.h"
+#include "panelgrid.h"
 #include "panelhost.h"
+#include "panelplaces.h"
 #include "panelwidgets.h"
 #include "styleaccess.h"
 #include "templatedocument.h"
@@ -13,10 +15,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -30,45 +30,9 @@ namespace {
 
 const QString thumbnailsFrameId = QStringLiteral("frame#Thumbnails_Frame");
 
-QLabel *rowLabel(const QString &text, QWidget *parent)
+const PanelRow &row(const char *objectName)
 {
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-QPushButton *smallButton(const QString &text, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
-// Four short lines aligned as the button's alignment, on white.
-QIcon alignmentPicture(int index)
-{
-    QPixmap picture(12, 12);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.setPen(Qt::black);
-    const int widths[] = {10, 6, 10, 6};
-    for (int line = 0; line < 4; ++line) {
-        const int y = 2 + 2 * line;
-        int w = widths[line];
-        int x = 1;
-        if (index == 3)
-            w = 10; // justify: every line full
-        else if (index == 1)
-            x = 11 - w; // right
-        else if (index == 2)
-            x = 1 + (10 - w) / 2; // centre
-        painter.drawLine(x, y, x + w - 1, y);
-    }
-    painter.end();
-    // White is the picture's transparent colour.
-    picture.setMask(picture.createMaskFromColor(Qt::white));
-    return QIcon(picture);
+    return *rowNamed(textRows(), QLatin1String(objectName));
 }
 
 } // namespace
@@ -86,72 +50,20 @@ void TextPanel::build()
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(3, 3, 3, 3);
-    auto *group = new QGroupBox(QStringLiteral("Font Properties"), this);
-    auto *grid = new QGridLayout(group);
-    grid->setContentsMargins(3, 3, 3, 3);
-    grid->setVerticalSpacing(2);
-    grid->setHorizontalSpacing(3);
-
-    m_fontList = new QComboBox(group);
-    m_fontList->setObjectName(QStringLiteral("fontList"));
-    m_fontList->setEditable(true);
-    m_fontList->setInsertPolicy(QComboBox::NoInsert);
-    m_fontList->addItems(fontListEntries());
-    grid->addWidget(rowLabel(QStringLiteral("Font"), group), 0, 0);
-    grid->addWidget(m_fontList, 0, 1, 1, 3);
-
-    m_styleList = new QComboBox(group);
-    m_styleList->setObjectName(QStringLiteral("styleChanger"));
-    m_styleList->addItems(styleListEntries());
-    grid->addWidget(rowLabel(QStringLiteral("Style"), group), 1, 0);
-    grid->addWidget(m_styleList, 1, 1, 1, 3);
-
-    m_colourSwatch = new ColourSwatch(Qt::darkGray, group);
-    m_colourSwatch->setObjectName(QStringLiteral("fontColorBox"));
-    QPushButton *colourChange = smallButton(QStringLiteral("Change"), "textColorDisplay", group);
-    QPushButton *colourClear = smallButton(QStringLiteral("Clear"), "removeFontColor", group);
-    grid->addWidget(rowLabel(QStringLiteral("Color"), group), 2, 0);
-    grid->addWidget(m_colourSwatch, 2, 1);
-    grid->addWidget(colourChange, 2, 2);
-    grid->addWidget(colourClear, 2, 3);
-
-    m_sizeList = new QComboBox(group);
-    m_sizeList->setObjectName(QStringLiteral("textSizeField"));
-    m_sizeList->setEditable(true);
-    m_sizeList->setInsertPolicy(QComboBox::NoInsert);
-    m_sizeList->addItems(sizeListEntries());
+    const BuiltRows built = buildRows(this, outer, textRows(), GridShape::Columns);
+    m_fontList = built.get<QComboBox>(QStringLiteral("fontList"));
+    m_styleList = built.get<QComboBox>(QStringLiteral("styleChanger"));
+    m_sizeList = built.get<QComboBox>(QStringLiteral("textSizeField"));
     m_sizeList->setCurrentIndex(-1);
-    m_sizeList->setFixedWidth(40);
-    QPushButton *sizeClear = smallButton(QStringLiteral("Clear"), "textSizeFieldClear", group);
-    grid->addWidget(rowLabel(QStringLiteral("Size"), group), 3, 0);
-    grid->addWidget(m_sizeList, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Pixels"), group), 3, 2);
-    grid->addWidget(sizeClear, 3, 3);
-
-    auto *alignRow = new QHBoxLayout;
-    alignRow->setSpacing(1);
-    for (int index : {0, 2, 1, 3}) {
-        auto *button = new QToolButton(group);
-        button->setObjectName(QStringLiteral("justify"));
-        button->setProperty("index", index);
-        button->setIcon(alignmentPicture(index));
-        button->setFixedSize(17, 17);
+    m_colourSwatch = built.get<ColourSwatch>(QStringLiteral("fontColorBox"));
+    m_colourSwatch->setEmptyLook(Qt::darkGray); // dark grey until filled
+    m_underline = built.get<QCheckBox>(QStringLiteral("textUnderLine"));
+    m_alignLabel = built.get<QLabel>(QStringLiteral("textAlign"));
+    for (QToolButton *button : built.alignButtons) {
+        const int index = button->property("index").toInt();
         m_justify[index] = button;
-        alignRow->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, index] { align(index); });
     }
-    m_alignLabel = new QLabel(QStringLiteral("Left"), group);
-    m_alignLabel->setObjectName(QStringLiteral("textAlign"));
-    alignRow->addWidget(m_alignLabel);
-    alignRow->addStretch();
-    grid->addWidget(rowLabel(QStringLiteral("Align"), group), 4, 0);
-    grid->addLayout(alignRow, 4, 1, 1, 3);
-
-    m_underline = new QCheckBox(QStringLiteral("Underlined"), group);
-    m_underline->setObjectName(QStringLiteral("textUnderLine"));
-    m_underline->setLayoutDirection(Qt::RightToLeft); // the box right of its caption
-    grid->addWidget(m_underline, 5, 0, 1, 4, Qt::AlignLeft);
-    outer->addWidget(group);
 
     // Controls this design never shows: the inner-markup preview and "Fix Quirk".
     m_innerHtmlGroup = new QGroupBox(QStringLiteral("Inner HTML"), this);
@@ -166,15 +78,20 @@ void TextPanel::build()
     inner->addWidget(m_previewText);
     inner->addWidget(note);
     m_innerHtmlGroup->hide();
-    auto *fixQuirkButton = smallButton(QStringLiteral("Fix Quirk"), "fixQuirk", this);
+    auto *fixQuirkButton = new QPushButton(QStringLiteral("Fix Quirk"), this);
+    fixQuirkButton->setObjectName(QStringLiteral("fixQuirk"));
+    fixQuirkButton->setAutoDefault(false);
     fixQuirkButton->hide();
 
     connect(m_fontList, &QComboBox::activated, this, &TextPanel::fontChosen);
     connect(m_styleList, &QComboBox::activated, this, &TextPanel::styleChosen);
     connect(m_sizeList, &QComboBox::activated, this, [this] { sizeChosen(); });
-    connect(sizeClear, &QPushButton::clicked, this, &TextPanel::clearSize);
-    connect(colourChange, &QPushButton::clicked, this, &TextPanel::changeColour);
-    connect(colourClear, &QPushButton::clicked, this, &TextPanel::clearColour);
+    connect(built.get<QPushButton>(QStringLiteral("textSizeFieldClear")), &QPushButton::clicked, this,
+            &TextPanel::clearSize);
+    connect(built.get<QPushButton>(QStringLiteral("textColorDisplay")), &QPushButton::clicked, this,
+            &TextPanel::changeColour);
+    connect(built.get<QPushButton>(QStringLiteral("removeFontColor")), &QPushButton::clicked, this,
+            &TextPanel::clearColour);
     connect(m_underline, &QCheckBox::toggled, this, &TextPanel::underlineToggled);
     connect(m_previewText, &QPlainTextEdit::textChanged, this, &TextPanel::previewChanged);
     connect(fixQuirkButton, &QPushButton::clicked, this, &TextPanel::fixQuirk);
@@ -185,24 +102,13 @@ void TextPanel::build()
 void TextPanel::place()
 {
     QWidget *owner = parentWidget();
-    if (!owner)
+    const std::optional<QRect> area = screenArea();
+    if (!owner || !area)
         return;
-    const QRect main = owner->frameGeometry();
-    move(main.left() + main.width() - frameGeometry().width(),
-         main.top() + generalFunctions::twipsToPixelsY(750));
-}
-
-QString TextPanel::selectedId() const
-{
-    return m_host.editorState().selectedId;
-}
-
-void TextPanel::record(const QString &action, const QString &style, const QVariant &second)
-{
-    const QString id = selectedId();
-    const browser::Element element = m_host.document().element(id);
-    m_history.recordAction(action, id, element.style(style),
-                           second.isValid() ? QVariant(element.style(second.toString())) : noSecondValue());
+    // Beside the window with room for the frame panel below it, by the
+    // panels' placement rule: never over the window where the screen has room.
+    const QSize frameSize = m_framePanel ? m_framePanel->frameGeometry().size() : QSize(0, 0);
+    move(panelPlaces::firstPlaces(*area, owner->frameGeometry(), frameGeometry().size(), frameSize).text.topLeft());
 }
 
 void TextPanel::fill(const PanelFill &v)
@@ -233,8 +139,9 @@ void TextPanel::fontChosen(int index)
     if (m_subdued || selectedId().isEmpty())
         return;
     guarded([&] {
-        record(undoActions::font, QStringLiteral("fontFamily"));
-        m_host.document().element(selectedId()).setStyle(QStringLiteral("fontFamily"), m_fontList->itemText(index));
+        const PanelRow &font = row("fontList");
+        record(font.undo);
+        m_host.document().element(selectedId()).setStyle(font.style, m_fontList->itemText(index));
         commonEnding();
     });
 }
@@ -244,12 +151,13 @@ void TextPanel::styleChosen(int index)
     if (m_subdued || selectedId().isEmpty())
         return;
     guarded([&] {
-        record(undoActions::fontStyle, QStringLiteral("fontWeight"), QStringLiteral("fontStyle"));
+        const UndoKind &undo = row("styleChanger").undo;
+        record(undo);
         const QString chosen = m_styleList->itemText(index).toLower();
+        // The weight and the slant, the two values the entry saves.
         m_host.document().element(selectedId()).setStyles(
-            {{QStringLiteral("fontWeight"),
-              chosen.contains(QLatin1String("bold")) ? QStringLiteral("bold") : QStringLiteral("normal")},
-             {QStringLiteral("fontStyle"),
+            {{undo.first, chosen.contains(QLatin1String("bold")) ? QStringLiteral("bold") : QStringLiteral("normal")},
+             {undo.second,
               chosen.contains(QLatin1String("italic")) ? QStringLiteral("italic") : QStringLiteral("normal")}});
         commonEnding();
     });
@@ -260,16 +168,17 @@ void TextPanel::sizeChosen()
     if (m_subdued || selectedId().isEmpty())
         return;
     guarded([&] {
-        record(undoActions::fontSize, QStringLiteral("fontSize"));
+        const PanelRow &size = row("textSizeField");
+        record(size.undo);
         const browser::Element element = m_host.document().element(selectedId());
-        const QString text = m_sizeList->currentText();
-        if (isNumber(text) && text.toDouble() > 0) {
-            if (text.toDouble() >= 100)
-                return; // ignored once its entry is recorded
-            element.setStyle(QStringLiteral("fontSize"), roundHalfEven(text.toDouble()));
+        const SizeChoice choice = sizeChoice(m_sizeList->currentText());
+        if (choice.kind == SizeChoice::Ignore)
+            return; // ignored once its entry is recorded
+        if (choice.kind == SizeChoice::Apply) {
+            element.setStyle(size.style, choice.pixels);
             commonEnding();
         } else {
-            element.setStyle(QStringLiteral("fontSize"), QString());
+            element.setStyle(size.style, QString());
         }
     });
 }
@@ -279,7 +188,7 @@ void TextPanel::clearSize()
     if (selectedId().isEmpty())
         return;
     guarded([&] {
-        record(undoActions::fontSize, QStringLiteral("fontSize"));
+        record(row("textSizeField").undo);
         m_sizeList->setEditText(QString());
         sizeChosen();
         applyThumbSpecials();
@@ -292,12 +201,13 @@ void TextPanel::changeColour()
         return;
     // Any failure ends the command without a message.
     try {
-        record(undoActions::fontColor, QStringLiteral("color"));
+        const PanelRow &colour = row("fontColorBox");
+        record(colour.undo);
         const std::optional<QColor> chosen = m_host.dialogs().chooseColour(m_colourSwatch->colour().value_or(Qt::black));
         if (!chosen)
             return;
         m_colourSwatch->setColour(*chosen);
-        m_host.document().element(selectedId()).setStyle(QStringLiteral("color"), colourText(*chosen));
+        m_host.document().element(selectedId()).setStyle(colour.style, colourText(*chosen));
         commonEnding();
     } catch (const browser::DocumentError &) {
     }
@@ -308,8 +218,9 @@ void TextPanel::clearColour()
     if (selectedId().isEmpty())
         return;
     guarded([&] {
-        record(undoActions::fontColor, QStringLiteral("color"));
-        m_host.document().element(selectedId()).setStyle(QStringLiteral("color"), QString());
+        const PanelRow &colour = row("fontColorBox");
+        record(colour.undo);
+        m_host.document().element(selectedId()).setStyle(colour.style, QString());
         m_host.displayProperties();
         commonEnding();
     });
@@ -317,14 +228,16 @@ void TextPanel::clearColour()
 
 void TextPanel::align(int index)
 {
-    static const char *const labels[] = {"Left", "Right", "Center", "Justify"};
-    static const char *const values[] = {"left", "right", "center", "justify"};
-    if (selectedId().isEmpty() || index < 0 || index > 3)
+    const PanelRow &alignRow = row("textAlign");
+    if (selectedId().isEmpty() || index < 0 || index >= alignRow.entries.size())
         return;
     guarded([&] {
-        record(undoActions::align, QStringLiteral("textAlign"));
-        m_alignLabel->setText(QLatin1String(labels[index]));
-        m_host.document().element(selectedId()).setStyle(QStringLiteral("textAlign"), QLatin1String(values[index]));
+        record(alignRow.undo);
+        for (const RowButton &button : alignRow.buttons) {
+            if (button.index == index)
+                m_alignLabel->setText(button.caption);
+        }
+        m_host.document().element(selectedId()).setStyle(alignRow.style, alignRow.entries.at(index));
         commonEnding();
     });
 }
@@ -334,8 +247,9 @@ void TextPanel::underlineToggled(bool checked)
     if (m_subdued || selectedId().isEmpty())
         return;
     guarded([&] {
-        record(undoActions::underline, QStringLiteral("textDecoration"));
-        m_host.document().element(selectedId()).setStyle(QStringLiteral("textDecoration"),
+        const PanelRow &underline = row("textUnderLine");
+        record(underline.undo);
+        m_host.document().element(selectedId()).setStyle(underline.style,
                                                           checked ? QStringLiteral("underline") : QString());
         commonEnding();
     });

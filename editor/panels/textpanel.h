@@ -47,6 +47,10 @@ public:
     // Copies the thumbnails frame's text style onto its inner elements.
     void applyThumbSpecials();
 
+    // The frame panel, which stands below this one: placing this one leaves
+    // room for it.
+    void setFramePanel(QWidget *framePanel) { m_framePanel = framePanel; }
+
 protected:
     void place() override;
 
@@ -64,8 +68,6 @@ private:
     void fixQuirk();
     // After each edit: the thumbnails frame's inner elements follow it.
     void commonEnding();
-    void record(const QString &action, const QString &style, const QVariant &second = {});
-    QString selectedId() const;
 
     QComboBox *m_fontList = nullptr;
     QComboBox *m_styleList = nullptr;
@@ -76,6 +78,7 @@ private:
     QToolButton *m_justify[4] = {};
     QGroupBox *m_innerHtmlGroup = nullptr;
     QPlainTextEdit *m_previewText = nullptr;
+    QPointer<QWidget> m_framePanel;
 };
 
 // `applyThumbSpecials`: the thumbnails frame's family onto its tab element

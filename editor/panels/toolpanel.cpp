@@ -1,7 +1,12 @@
 #include "toolpanel.h"
 
+#include "document.h"
+#include "editorstate.h"
+#include "panelfields.h"
 #include "panelhost.h"
 #include "panelwidgets.h"
+#include "styleaccess.h"
+#include "undohistory.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,6 +32,22 @@ void ToolPanel::watchKeys()
     installEventFilter(this);
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
+}
+
+QString ToolPanel::selectedId() const
+{
+    return m_host.editorState().selectedId;
+}
+
+void ToolPanel::record(const panelRules::UndoKind &undo)
+{
+    const QString id = selectedId();
+    if (undo.second.isEmpty()) {
+        m_history.recordAction(undo.action, id, m_host.document().element(id).style(undo.first), noSecondValue());
+        return;
+    }
+    const QStringList old = readStyles(m_host.document(), id, {undo.first, undo.second});
+    m_history.recordAction(undo.action, id, old.value(0), old.value(1));
 }
 
 void ToolPanel::report(const QString &message)
@@ -65,14 +86,21 @@ void ToolPanel::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void ToolPanel::keepOnScreen()
+std::optional<QRect> ToolPanel::screenArea() const
 {
-    // Placed beside a maximised main window, a panel would stand partly off
-    // the screen: it moves in just as far as it must.
     const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
     if (!screen)
+        return std::nullopt;
+    return screen->availableGeometry();
+}
+
+void ToolPanel::keepOnScreen()
+{
+    // A panel placed where its screen cannot hold it moves in just as far as it must.
+    const std::optional<QRect> screenPlace = screenArea();
+    if (!screenPlace)
         return;
-    const QRect area = screen->availableGeometry();
+    const QRect area = *screenPlace;
     const QRect outer = frameGeometry();
     int x = std::min(outer.left(), area.right() + 1 - outer.width());
     int y = std::min(outer.top(), area.bottom() + 1 - outer.height());

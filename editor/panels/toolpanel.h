@@ -3,7 +3,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 namespace lmf::editor {
+
+namespace panelRules {
+struct UndoKind;
+}
 
 class PanelHost;
 class UndoHistory;
@@ -31,8 +37,15 @@ protected:
     void watchKeys();
     // Places the panel as it does each time it is loaded.
     virtual void place() = 0;
+    // The available area of the screen the owner (else the panel) is on.
+    std::optional<QRect> screenArea() const;
     // Moves the panel, when it must, so that all of it is on its screen.
     void keepOnScreen();
+    // The selected element's id (empty before the page is loaded).
+    QString selectedId() const;
+    // Records `undo` for the selected element with the old values of its
+    // style properties; throws browser::DocumentError as reading does.
+    void record(const panelRules::UndoKind &undo);
     // Runs `edit`, reporting a document failure in the console.
     template <typename F>
     void guarded(F &&edit);

@@ -753,58 +753,87 @@ TEST_F(ComfortsTest, WindowPlacesOutliveTheRun)
     form().resize(1100, 800);
 }
 
-TEST_F(ComfortsTest, PanelsStartBesideTheWindowAndClearOfThePage)
+TEST_F(ComfortsTest, PanelsStartClearOfTheWindowAndOfEachOther)
 {
     const QRect screen = form().screen()->availableGeometry();
     ASSERT_GE(screen.width(), 2000) << "the large test screen is missing";
     ToolPanel *text = form().panels().textPanel();
     ToolPanel *frame = form().panels().framePanel();
-    auto panelsOverlap = [&](const QRect &area) {
+    auto panelsCover = [&](const QRect &area) {
         return text->frameGeometry().intersects(area) || frame->frameGeometry().intersects(area);
+    };
+    // The window's title bar, its buttons and its menus.
+    auto topStrip = [&] {
+        const QRect main = form().frameGeometry();
+        const int menusEnd = form().menuBar()->mapToGlobal(QPoint(0, form().menuBar()->height())).y();
+        return QRect(main.left(), main.top(), main.width(), menusEnd - main.top());
+    };
+    auto placeWindow = [&](const QRect &outer) {
+        const QSize frameExtra = form().frameGeometry().size() - form().size();
+        form().move(outer.topLeft());
+        form().resize(outer.size() - frameExtra);
+    };
+    auto expectReachableAndApart = [&] {
+        EXPECT_TRUE(screen.contains(text->frameGeometry()));
+        EXPECT_TRUE(screen.contains(frame->frameGeometry()));
+        EXPECT_FALSE(text->frameGeometry().intersects(frame->frameGeometry()));
     };
     // As on a first start: nothing kept.
     QSettings(settingsOrganisation(), settingsApplication()).remove(QStringLiteral("windows"));
 
-    // Too little room on either side: the window leaves 100 pixels of the
-    // screen on its left and 60 on its right.
+    // Narrow rooms: the window leaves 100 pixels of the screen on its left
+    // and 60 on its right, too little for a panel.
     const int narrowLeft = screen.left() + 100;
     const int narrowWidth = screen.width() - 160;
-    struct Case { const char *what; int left; int width; int zoom; bool beside; bool clearOfPage; };
+    struct Case { const char *what; QRect window; bool clear; };
     const Case cases[] = {
-        {"room beside the window", screen.left(), 1100, 100, true, true},
-        // 0: the zoom that ends the page 150 pixels short of the window's right
-        // edge, under where the panels would stand
-        {"page fits the window", narrowLeft, narrowWidth, 0, false, true},
-        {"page wider than the window", narrowLeft, narrowWidth, 400, false, false},
+        {"room beside the window", QRect(screen.left(), screen.top(), 1100, 800), true},
+        {"room on its left only", QRect(screen.right() + 1 - 1100, screen.top() + 40, 1100, 800), true},
+        {"no room beside it, room below", QRect(narrowLeft, screen.top(), narrowWidth, 800), true},
+        {"no room anywhere", QRect(narrowLeft, screen.top(), narrowWidth, screen.height()), false},
+        {"maximised", screen, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        form().move(c.left, screen.top());
-        form().resize(c.width - (form().frameGeometry().width() - form().width()), 800);
-        int zoom = c.zoom;
-        if (zoom == 0) {
-            form().comforts().setZoomPercent(100);
-            QTest::qWait(100);
-            const QRect actual = pageRect();
-            const int viewLeft = page()->mapToGlobal(QPoint(0, 0)).x();
-            zoom = int(100.0 * (form().frameGeometry().right() - 150 - viewLeft) / (actual.right() + 1 - viewLeft));
-        }
-        form().comforts().setZoomPercent(zoom);
-        QTest::qWait(100);
+        placeWindow(c.window);
         form().comforts().placePanels();
-        const QRect main = form().frameGeometry();
-        const QRect pageBox = pageRect();
-        ASSERT_FALSE(pageBox.isEmpty());
-        EXPECT_TRUE(screen.contains(text->frameGeometry()));
-        EXPECT_TRUE(screen.contains(frame->frameGeometry()));
-        EXPECT_FALSE(text->frameGeometry().intersects(frame->frameGeometry()));
-        EXPECT_EQ(!panelsOverlap(main), c.beside);
-        EXPECT_EQ(!panelsOverlap(pageBox), c.clearOfPage);
-        if (!c.beside) { // over the window's right edge
-            EXPECT_GT(text->frameGeometry().left(), main.center().x());
+        expectReachableAndApart();
+        EXPECT_EQ(!panelsCover(form().frameGeometry()), c.clear);
+        // Where they must cover some of the window, never its title bar,
+        // its close button or its menus.
+        EXPECT_FALSE(panelsCover(topStrip()));
+    }
+
+    // A later start: kept places stand where they are clear of the window
+    // and of each other, moved in onto the screen as far as they must; kept
+    // places over the window (its close button, as a first start under a
+    // window manager once left them) are given up.
+    placeWindow(QRect(screen.left() + 300, screen.top() + 60, 1000, 700));
+    const QRect main = form().frameGeometry();
+    struct Later { const char *what; QPoint text; QPoint frame; bool kept; QPoint textShown; };
+    const Later later[] = {
+        {"clear", main.topRight() + QPoint(40, 0), main.topRight() + QPoint(40, 400), true, {}},
+        {"partly off the screen", QPoint(screen.right() - 50, main.top()), QPoint(screen.right() - 50, main.top() + 400),
+         false, QPoint(screen.right() + 1 - text->frameGeometry().width(), main.top())},
+        {"over the close button", main.topRight() - QPoint(150, 0), main.topRight() + QPoint(-150, 300), false, {}},
+        {"over each other", main.topRight() + QPoint(40, 0), main.topRight() + QPoint(40, 50), false, {}},
+    };
+    for (const Later &l : later) {
+        SCOPED_TRACE(l.what);
+        {
+            QSettings store(settingsOrganisation(), settingsApplication());
+            store.setValue(QStringLiteral("windows/textPanel"), QRect(l.text, text->size()));
+            store.setValue(QStringLiteral("windows/framePanel"), QRect(l.frame, frame->size()));
+        }
+        form().comforts().placePanels();
+        expectReachableAndApart();
+        EXPECT_FALSE(panelsCover(form().frameGeometry()));
+        EXPECT_EQ(text->pos() == l.text && frame->pos() == l.frame, l.kept);
+        if (!l.textShown.isNull()) {
+            EXPECT_EQ(text->pos(), l.textShown);
         }
     }
-    form().comforts().setZoomPercent(100);
+    QSettings(settingsOrganisation(), settingsApplication()).remove(QStringLiteral("windows"));
     form().move(0, 0);
     form().resize(1100, 800);
 }

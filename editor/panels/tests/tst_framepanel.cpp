@@ -394,10 +394,10 @@ TEST_F(PanelTest, KeyDownsGoToTheSharedHandlerFirst)
     EXPECT_EQ(left->text(), "25");
 }
 
-TEST_F(PanelTest, PanelsPlaceThemselvesAtTheOwnersTopRight)
+TEST_F(PanelTest, PanelsPlaceThemselvesBesideTheirOwner)
 {
     QWidget owner;
-    owner.setGeometry(60, 0, 700, 400); // on the screen, so the panels need not move in
+    owner.setGeometry(0, 0, 500, 400); // room on its right on the 800 by 600 screen
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     PropertyPanels owned(host, history, &owner);
@@ -405,11 +405,20 @@ TEST_F(PanelTest, PanelsPlaceThemselvesAtTheOwnersTopRight)
     TextPanel *ownedText = owned.textPanel();
     FramePanel *ownedFrame = owned.framePanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ownedFrame));
-    const QRect main = owner.frameGeometry();
-    EXPECT_EQ(ownedText->frameGeometry().left(), main.left() + main.width() - ownedText->frameGeometry().width());
-    EXPECT_EQ(ownedText->frameGeometry().top(), main.top() + 50); // 750 twips
-    EXPECT_EQ(ownedFrame->frameGeometry().top(), ownedText->frameGeometry().bottom() + 1);
-    EXPECT_EQ(ownedFrame->x(), ownedText->x());
+    auto expectBesideAndApart = [&] {
+        const QRect main = owner.frameGeometry();
+        const QRect area = owner.screen()->availableGeometry();
+        EXPECT_FALSE(ownedText->frameGeometry().intersects(main));
+        EXPECT_FALSE(ownedFrame->frameGeometry().intersects(main));
+        EXPECT_TRUE(area.contains(ownedText->frameGeometry()));
+        EXPECT_TRUE(area.contains(ownedFrame->frameGeometry()));
+        // The frame panel below the text panel, at its left edge.
+        EXPECT_EQ(ownedFrame->frameGeometry().top(), ownedText->frameGeometry().bottom() + 1);
+        EXPECT_EQ(ownedFrame->x(), ownedText->x());
+    };
+    EXPECT_EQ(ownedText->frameGeometry().left(), owner.frameGeometry().right() + 1);
+    EXPECT_EQ(ownedText->frameGeometry().top(), owner.frameGeometry().top());
+    expectBesideAndApart();
 
     // Closing tells the main window (its menu item unticks); showing places it again.
     QSignalSpy closed(ownedFrame, &ToolPanel::closed);
@@ -417,7 +426,16 @@ TEST_F(PanelTest, PanelsPlaceThemselvesAtTheOwnersTopRight)
     ownedFrame->close();
     EXPECT_EQ(closed.count(), 1);
     ownedFrame->show();
-    EXPECT_EQ(ownedFrame->x(), ownedText->x());
+    expectBesideAndApart();
+
+    // With the room on the window's left now, panels opened again go there.
+    owner.move(300, 0);
+    for (ToolPanel *panel : {static_cast<ToolPanel *>(ownedText), static_cast<ToolPanel *>(ownedFrame)}) {
+        panel->close();
+        panel->show();
+    }
+    EXPECT_EQ(ownedText->frameGeometry().right() + 1, owner.frameGeometry().left());
+    expectBesideAndApart();
 }
 
 TEST_F(PanelTest, AColourOrImageForTheBackgroundUnticksTransparent)
@@ -446,4 +464,56 @@ TEST_F(PanelTest, AColourOrImageForTheBackgroundUnticksTransparent)
         EXPECT_NE(style(heading, row.style), "") << row.what;
         EXPECT_FALSE(transparent->isChecked()) << row.what;
     }
+}
+
+TEST_F(PanelTest, TabOrderAndCaptionsFollowTheRows)
+{
+    // The controls Tab reaches, in order, and the right-aligned captions top
+    // to bottom (a combo box's own line edit is named by its class).
+    auto tabChain = [](QWidget *panel) {
+        QStringList chain;
+        QWidget *w = panel;
+        do {
+            w = w->nextInFocusChain();
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(panel))
+                chain << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+        } while (w != panel);
+        return chain;
+    };
+    auto captions = [](QWidget *panel) {
+        QList<QPair<QPoint, QString>> found;
+        for (QLabel *label : panel->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(panel) && (label->alignment() & Qt::AlignRight))
+                found.append({label->mapTo(panel, QPoint(0, 0)), label->text()});
+        }
+        std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+            return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+        });
+        QStringList texts;
+        for (const auto &f : found)
+            texts << f.second;
+        return texts;
+    };
+    EXPECT_EQ(tabChain(text()), (QStringList{"fontList", "QLineEdit", "styleChanger", "textColorDisplay",
+                                             "removeFontColor", "textSizeField", "QLineEdit", "textSizeFieldClear",
+                                             "justify", "justify", "justify", "justify", "textUnderLine"}));
+    EXPECT_EQ(captions(text()), (QStringList{"Font", "Style", "Color", "Size", "Align"}));
+    EXPECT_EQ(tabChain(frame()),
+              (QStringList{"frameLeft", "frameTop", "zOrderField", "zOrderFront", "zOrderBack", "frameWidth",
+                           "frameHeight", "frameBorderField", "borderColorChange", "borderColorClear",
+                           "framePaddingField", "backgroundFileFeild", "backgroundBrowse", "backgroundImageClear",
+                           "bgColorChange", "bgColorClear", "bgHexField", "frameTransparent", "frameVisible"}));
+    EXPECT_EQ(captions(frame()), (QStringList{"Left", "Top", "Order", "Width", "Height", "Width", "Color",
+                                              "Padding", "Image", "Color", "Hex"}));
+    // Each number field has its unit, but the order field, which has its buttons.
+    QStringList units;
+    for (QLabel *label : frame()->findChildren<QLabel *>())
+        if (label->text() == QLatin1String("Pixels"))
+            units << label->text();
+    EXPECT_EQ(units.size(), 6);
+    EXPECT_EQ(child<QPushButton>(frame(), "zOrderFront")->text(), "Front");
+    EXPECT_EQ(child<QPushButton>(frame(), "backgroundBrowse")->text(), "Browse");
+    EXPECT_FALSE(child<QPushButton>(frame(), "backgroundImageClear")->isEnabled());
+    EXPECT_TRUE(field("zOrderField")->isReadOnly());
+    EXPECT_EQ(text()->alignLabel()->text(), ""); // filled from an element without an alignment
 }

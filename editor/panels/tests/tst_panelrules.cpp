@@ -57,6 +57,90 @@ TEST(PanelRules, FieldChecks)
     }
 }
 
+TEST(PanelRules, EachControlRecordsItsUndoEntry)
+{
+    struct Row {
+        const char *control;
+        const char *action;
+        const char *first;
+        const char *second; // "": the -1 marker
+        bool clearRecords;
+    };
+    const Row rows[] = {
+        {"frameLeft", "Move", "left", "top", false},
+        {"frameTop", "Move", "left", "top", false},
+        {"zOrderField", "ZOrder", "zIndex", "", false},
+        {"frameWidth", "Dimensions", "width", "height", false},
+        {"frameHeight", "Dimensions", "width", "height", false},
+        {"frameBorderField", "BorderWidth", "borderWidth", "", false},
+        {"borderColorBox", "BorderColor", "borderColor", "", true},
+        {"framePaddingField", "Padding", "padding", "", false},
+        {"backgroundFileFeild", "BackgroundImage", "backgroundImage", "", false},
+        {"bgColorBox", "BackgroundColor", "backgroundColor", "", false},
+        {"bgHexField", "BackgroundColor", "backgroundColor", "", false},
+        {"frameTransparent", "Transparency", "backgroundColor", "backgroundImage", false},
+        {"frameVisible", "Visibility", "visibility", "", false},
+        {"fontList", "Font", "fontFamily", "", false},
+        {"styleChanger", "FontStyle", "fontWeight", "fontStyle", false},
+        {"fontColorBox", "FontColor", "color", "", true},
+        {"textSizeField", "FontSize", "fontSize", "", true},
+        {"textAlign", "Align", "textAlign", "", false},
+        {"textUnderLine", "Underline", "textDecoration", "", false},
+    };
+    int found = 0;
+    for (const Row &row : rows) {
+        const PanelRow *panelRow = rowNamed(frameRows(), QLatin1String(row.control));
+        if (!panelRow)
+            panelRow = rowNamed(textRows(), QLatin1String(row.control));
+        ASSERT_NE(panelRow, nullptr) << row.control;
+        ++found;
+        EXPECT_EQ(panelRow->undo.action, QLatin1String(row.action)) << row.control;
+        EXPECT_EQ(panelRow->undo.first, QLatin1String(row.first)) << row.control;
+        EXPECT_EQ(panelRow->undo.second, QLatin1String(row.second)) << row.control;
+        EXPECT_EQ(panelRow->clearRecords, row.clearRecords) << row.control;
+    }
+    // Every row of both panels is in the table above.
+    EXPECT_EQ(found, frameRows().size() + textRows().size());
+}
+
+TEST(PanelRules, NumberFieldsShowTheirStyleValues)
+{
+    struct Row {
+        FrameField field;
+        const char *style;
+        const char *shown;
+    };
+    const Row rows[] = {
+        {FrameField::Left, "20px", "20"},       {FrameField::Top, "-7.5px", "-7.5"},
+        {FrameField::Width, "", ""},            {FrameField::Height, "auto", "auto"},
+        {FrameField::BorderWidth, "3px", "3"},  {FrameField::Padding, "5px", "5"},
+        {FrameField::Order, "4", "4"},          {FrameField::Order, "", "0"},
+        {FrameField::Order, "auto", "0"},       {FrameField::Order, "2.5", "2"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(fieldText(frameRow(row.field), QLatin1String(row.style)), QLatin1String(row.shown)) << row.style;
+}
+
+TEST(PanelRules, ChosenFontSizes)
+{
+    struct Row {
+        const char *text;
+        SizeChoice::Kind kind;
+        int pixels;
+    };
+    const Row rows[] = {
+        {"12", SizeChoice::Apply, 12},   {"12.5", SizeChoice::Apply, 12}, {"13.5", SizeChoice::Apply, 14},
+        {"99", SizeChoice::Apply, 99},   {"100", SizeChoice::Ignore, 0},  {"150", SizeChoice::Ignore, 0},
+        {"", SizeChoice::Clear, 0},      {"abc", SizeChoice::Clear, 0},   {"0", SizeChoice::Clear, 0},
+        {"-3", SizeChoice::Clear, 0},    {"inf", SizeChoice::Clear, 0},
+    };
+    for (const Row &row : rows) {
+        const SizeChoice choice = sizeChoice(QLatin1String(row.text));
+        EXPECT_EQ(choice.kind, row.kind) << row.text;
+        EXPECT_EQ(choice.pixels, row.pixels) << row.text;
+    }
+}
+
 TEST(PanelRules, BorderAndViewerRatio)
 {
     EXPECT_EQ(borderFor(0).style, "none");
@@ -170,13 +254,13 @@ TEST(PanelRules, PanelFillFromStyles)
     set("textDecoration", "underline");
     PanelFill f = panelFill(styles, "<b>x</b>");
     EXPECT_FALSE(f.frameVisible);
-    EXPECT_EQ(f.left, "20");
-    EXPECT_EQ(f.width, "300");
-    EXPECT_EQ(f.top, "");
+    EXPECT_EQ(f.fields.value(FrameField::Left), "20");
+    EXPECT_EQ(f.fields.value(FrameField::Width), "300");
+    EXPECT_EQ(f.fields.value(FrameField::Top), "");
     EXPECT_EQ(f.hexText, "#ff0000");
     EXPECT_EQ(f.backgroundColour, QColor(Qt::red));
     EXPECT_FALSE(f.borderColour);
-    EXPECT_EQ(f.order, "4");
+    EXPECT_EQ(f.fields.value(FrameField::Order), "4");
     EXPECT_EQ(f.imageText, "/w/images/a.gif");
     EXPECT_TRUE(f.enableImageClear);
     EXPECT_FALSE(f.transparent);
