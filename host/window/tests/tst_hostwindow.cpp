@@ -302,6 +302,7 @@ TEST_F(HostWindowTest, F1AndAboutOpenTheirDocumentsWithTheDesktopsHandler)
             QTest::keyClick(target, Qt::Key_F1);
             ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
             EXPECT_EQ(desktop.opened, QList<QUrl>{barrier.expected}) << "F1 without a document opened something";
+            ASSERT_TRUE(HostSettings::setHelpDocument(c.document));
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
