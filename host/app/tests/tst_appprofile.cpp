@@ -17,6 +17,25 @@ using namespace lmf::host;
 
 namespace {
 
+// A named profile writes its preferences under the user's data folder before
+// it is pointed at its own: this binary's data and cache folders are
+// temporary ones.
+class TemporaryDataHome : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_DATA_HOME", QDir(m_dir.path()).filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", QDir(m_dir.path()).filePath(QStringLiteral("cache")).toUtf8());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+[[maybe_unused]] ::testing::Environment *const temporaryDataHome =
+    ::testing::AddGlobalTestEnvironment(new TemporaryDataHome);
+
 std::span<const std::uint8_t> bytes(const char *text)
 {
     return {reinterpret_cast<const std::uint8_t *>(text), std::strlen(text)};
