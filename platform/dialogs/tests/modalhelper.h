@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -27,4 +30,18 @@ inline void whenModalShows(std::function<void(QWidget *)> action)
             timer->stop();
     });
     timer->start();
+}
+
+// The captions of a dialog's buttons as they read left to right, without
+// their mnemonic marks.
+inline QStringList buttonCaptionsLeftToRight(QWidget *dialog)
+{
+    QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+    std::sort(buttons.begin(), buttons.end(), [dialog](QPushButton *a, QPushButton *b) {
+        return a->mapTo(dialog, QPoint()).x() < b->mapTo(dialog, QPoint()).x();
+    });
+    QStringList captions;
+    for (QPushButton *button : buttons)
+        captions.append(button->text().remove(QLatin1Char('&')));
+    return captions;
 }

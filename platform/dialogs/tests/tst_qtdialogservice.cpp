@@ -55,12 +55,7 @@ TEST(QtDialogService, AbortRetryIgnoreKeepsItsOrderWithAbortAsDefault)
     QtDialogService dialogs(nullptr);
     QStringList order;
     whenModalShows([&](QWidget *modal) {
-        QList<QPushButton *> buttons = modal->findChildren<QPushButton *>();
-        std::sort(buttons.begin(), buttons.end(), [modal](QPushButton *a, QPushButton *b) {
-            return a->mapTo(modal, QPoint()).x() < b->mapTo(modal, QPoint()).x();
-        });
-        for (QPushButton *button : buttons)
-            order.append(button->text().remove(QLatin1Char('&')));
+        order = buttonCaptionsLeftToRight(modal);
         QTest::keyClick(modal, Qt::Key_Return);
     });
     EXPECT_EQ(dialogs.messageBox(QStringLiteral("Disk busy"), QString(), MessageButtons::AbortRetryIgnore,
